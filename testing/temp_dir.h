@@ -1,0 +1,32 @@
+// A fresh directory below the temp directory, made with mkdtemp (so two
+// copies of a test running at once never share one), and removed with all
+// its contents when the object goes, even where a test took away its write
+// or search permissions.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+class TempDir {
+ public:
+  // `prefix` names the test in the directory's name, for whoever finds one
+  // left behind by a crash.
+  explicit TempDir(const std::string& prefix = "suite_test");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// $TMPDIR, else /tmp.
+std::string TempRoot();
+// Removes a tree (restoring permissions first); missing paths are fine.
+void RemoveTree(const std::string& path);
+
+}  // namespace testing_support
