@@ -1,5 +1,7 @@
 #include "platform/file.h"
 
+#include "platform/fault_injection.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 int File::OpenForReading(const std::string& path, File* out) {
+  if (int e = FaultAt(FaultPoint::kOpen)) return e;
   const int base = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
   int fd = open(path.c_str(), base | O_NOATIME);
   // O_NOATIME is refused with EPERM unless we own the file (or are
@@ -41,6 +44,7 @@ int File::OpenForReading(const std::string& path, File* out) {
 }
 
 int File::OpenForUpdate(const std::string& path, File* out) {
+  if (int e = FaultAt(FaultPoint::kOpen)) return e;
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno;
   *out = File(fd);
@@ -48,6 +52,7 @@ int File::OpenForUpdate(const std::string& path, File* out) {
 }
 
 int File::Create(const std::string& path, File* out) {
+  if (int e = FaultAt(FaultPoint::kOpen)) return e;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   *out = File(fd);
@@ -55,6 +60,7 @@ int File::Create(const std::string& path, File* out) {
 }
 
 int File::OpenOrCreate(const std::string& path, File* out) {
+  if (int e = FaultAt(FaultPoint::kOpen)) return e;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   *out = File(fd);
@@ -62,6 +68,10 @@ int File::OpenOrCreate(const std::string& path, File* out) {
 }
 
 long long File::Read(void* buffer, size_t length) {
+  if (int e = FaultAt(FaultPoint::kRead)) {
+    errno = e;
+    return -1;
+  }
   for (;;) {
     ssize_t n = read(fd_, buffer, length);
     if (n >= 0) return n;
@@ -70,6 +80,10 @@ long long File::Read(void* buffer, size_t length) {
 }
 
 long long File::ReadAt(uint64_t offset, void* buffer, size_t length) {
+  if (int e = FaultAt(FaultPoint::kRead)) {
+    errno = e;
+    return -1;
+  }
   for (;;) {
     ssize_t n = pread(fd_, buffer, length, static_cast<off_t>(offset));
     if (n >= 0) return n;
@@ -102,6 +116,7 @@ long long File::ReadFullyAt(uint64_t offset, void* buffer, size_t length) {
 }
 
 int File::Write(const void* data, size_t length) {
+  if (int e = FaultAt(FaultPoint::kWrite)) return e;
   const auto* p = static_cast<const unsigned char*>(data);
   while (length > 0) {
     ssize_t n = write(fd_, p, length);
@@ -116,6 +131,7 @@ int File::Write(const void* data, size_t length) {
 }
 
 int File::WriteAt(uint64_t offset, const void* data, size_t length) {
+  if (int e = FaultAt(FaultPoint::kWrite)) return e;
   const auto* p = static_cast<const unsigned char*>(data);
   while (length > 0) {
     ssize_t n = pwrite(fd_, p, length, static_cast<off_t>(offset));

@@ -1,5 +1,7 @@
 #include "platform/mapped_file.h"
 
+#include "platform/fault_injection.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -30,6 +32,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 }
 
 int MappedFile::Map(const std::string& path, Mode mode, MappedFile* out, uint64_t minimumSize) {
+  if (int e = FaultAt(FaultPoint::kOpen)) return e;
   const bool write = mode == Mode::kReadWrite;
   int fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -58,6 +61,7 @@ int MappedFile::MapDescriptor(int fd, uint64_t length, Mode mode, MappedFile* ou
   out->writable_ = mode == Mode::kReadWrite;
   if (length == 0) return 0;
   if (length > SIZE_MAX) return EFBIG;
+  if (int e = FaultAt(FaultPoint::kMap)) return e;
   int prot = PROT_READ | (out->writable_ ? PROT_WRITE : 0);
   void* p = mmap(nullptr, static_cast<size_t>(length), prot, MAP_SHARED, fd, 0);
   if (p == MAP_FAILED) return errno;

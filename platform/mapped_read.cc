@@ -1,5 +1,7 @@
 #include "platform/mapped_read.h"
 
+#include "platform/fault_injection.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 namespace platform {
 
 int MapForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize, MappedFile* out) {
+  if (int e = FaultAt(FaultPoint::kOpen)) return e;
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
   int fd = open(path.c_str(), flags | O_NOATIME);
   if (fd < 0 && errno == EPERM) fd = open(path.c_str(), flags);  // not the owner: no O_NOATIME
