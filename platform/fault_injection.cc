@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace platform {
 
@@ -18,7 +17,6 @@ struct PointState {
 
 PointState g_points[kFaultPointCount];
 std::atomic<bool> g_armed{false};
-std::once_flag g_environment_read;
 
 bool ParsePoint(const char* text, size_t length, FaultPoint* out) {
   static const char* const kNames[kFaultPointCount] = {"open", "read", "write", "map", "alloc"};
@@ -65,10 +63,16 @@ void ReadEnvironment() {
   }
 }
 
+// Reads SUITE_FAULTS once, the first time any fault point is asked.
+void ReadEnvironmentOnce() {
+  static const bool read = (ReadEnvironment(), true);
+  (void)read;
+}
+
 }  // namespace
 
 void InjectFault(FaultPoint point, uint64_t nth, int error, bool sticky) {
-  std::call_once(g_environment_read, [] {});  // arming in-process replaces the environment's faults
+  ReadEnvironmentOnce();  // so that a later first check cannot re-arm the environment's faults
   PointState& s = g_points[static_cast<int>(point)];
   s.calls = 0;
   s.error = error;
@@ -88,7 +92,7 @@ void ClearFaults() {
 uint64_t FaultCalls(FaultPoint point) { return g_points[static_cast<int>(point)].calls; }
 
 int FaultAt(FaultPoint point) {
-  std::call_once(g_environment_read, ReadEnvironment);
+  ReadEnvironmentOnce();
   if (!g_armed.load(std::memory_order_relaxed)) return 0;
   PointState& s = g_points[static_cast<int>(point)];
   const uint64_t call = ++s.calls;
