@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the build and the tests need.
+# The peers that benchmarks compare against (hashdeep, pff-tools, the Xapian
+# tools) are not among them: each benchmark script installs those itself
+# with --bench-peers-only.
 # Idempotent: packages already installed are skipped, and apt is not touched
 # at all when everything is present.
 set -euo pipefail
@@ -14,16 +17,13 @@ packages=(
   nlohmann-json3-dev
   # tools that tests use to make real sample files
   zip unzip gzip bzip2 xz-utils p7zip-full tar sqlite3
-  # benchmark and cross-check peers (run by hand, never timed by ctest)
-  hashdeep pff-tools pst-utils xapian-omega xapian-tools
-  # the benchmark peer of the index engine and the parsers (benchmarks only)
+  # the index engine's and the parsers' benchmark programs, built with the
+  # suite, link the peer library they are compared with
   libxapian-dev
-  # runs tools/bench/vx_vs_xapian.py (vx against omindex and quest)
-  python3
 )
 
 if [ "${1:-}" = "--bench-peers-only" ]; then
-  packages=(hashdeep pff-tools pst-utils xapian-omega xapian-tools libxapian-dev)
+  packages=(hashdeep pff-tools pst-utils xapian-omega xapian-tools python3)
 fi
 
 missing=()

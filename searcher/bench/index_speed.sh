@@ -17,7 +17,7 @@ sources=("$@")
 [ ${#sources[@]} -gt 0 ] || sources=(/usr/share/doc /usr/include /usr/share/man)
 searcher="$build/bin/searcher"
 [ -x "$searcher" ] || { echo "build searcher first: cmake --build $build --target searcher detect" >&2; exit 1; }
-command -v hashdeep > /dev/null || { echo "hashdeep missing: scripts/setup-deps.sh" >&2; exit 1; }
+command -v hashdeep > /dev/null || "$top/scripts/setup-deps.sh" --bench-peers-only
 py=/usr/bin/python3
 
 scratch=$(mktemp -d)

@@ -8,7 +8,8 @@ smaller). Every command is a whole program run, as a user would run it.
 
 usage: tools/bench/vx_vs_xapian.py [--vx build/bin/vx] [--corpus DIR]
        (default corpus: a copy of every HTML file under /usr/share/doc)
-Needs omindex (xapian-omega) and quest (xapian-tools): scripts/setup-deps.sh.
+Needs omindex (xapian-omega) and quest (xapian-tools): installs them with
+scripts/setup-deps.sh --bench-peers-only when missing.
 """
 import argparse
 import os
@@ -101,9 +102,12 @@ def main():
     ap.add_argument("--corpus")
     args = ap.parse_args()
     vx = os.path.abspath(args.vx)
+    if not (shutil.which("omindex") and shutil.which("quest")):
+        setup = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts/setup-deps.sh")
+        subprocess.run([setup, "--bench-peers-only"], check=True)
     for tool in ("omindex", "quest"):
         if not shutil.which(tool):
-            sys.exit(f"{tool} missing: run scripts/setup-deps.sh")
+            sys.exit(f"{tool} missing: scripts/setup-deps.sh --bench-peers-only could not install it")
     if not os.path.exists(vx):
         sys.exit(f"{vx} missing: build the vx target first")
 
