@@ -5,6 +5,9 @@
 
 #include <cerrno>
 
+#include "platform/fault_injection.h"
+#include "platform/system_status.h"
+
 namespace platform {
 
 DirectoryReader::~DirectoryReader() {
@@ -26,21 +29,26 @@ DirectoryReader& DirectoryReader::operator=(DirectoryReader&& other) noexcept {
   return *this;
 }
 
-int DirectoryReader::Open(const std::string& path, DirectoryReader* out) {
+suite::Status DirectoryReader::Open(const std::string& path, DirectoryReader* out) {
+  if (int e = FaultAt(FaultPoint::kOpen)) return SystemStatus(e, "open directory", path);
   DIR* dir = opendir(path.c_str());
-  if (!dir) return errno;
+  if (!dir) return SystemStatus(errno, "open directory", path);
   DirectoryReader reader;
   reader.dir_ = dir;
   reader.path_ = path;
   *out = std::move(reader);
-  return 0;
+  return suite::Status::Ok();
 }
 
-int DirectoryReader::Next(DirectoryEntry* out) {
-  if (!dir_) return -EBADF;
+suite::Status DirectoryReader::Next(DirectoryEntry* out) {
+  if (!dir_) return SystemStatus(EBADF, "read directory", path_);
+  if (int e = FaultAt(FaultPoint::kRead)) return SystemStatus(e, "read directory", path_);
   errno = 0;
   struct dirent* e = readdir(static_cast<DIR*>(dir_));
-  if (!e) return errno ? -errno : 0;
+  if (!e) {
+    if (errno != 0) return SystemStatus(errno, "read directory", path_);
+    return suite::Status::EndOfData("");  // the end: no text to build
+  }
   out->name = e->d_name;
   switch (e->d_type) {
     case DT_REG: out->kind = FileKind::kRegular; break;
@@ -54,11 +62,11 @@ int DirectoryReader::Next(DirectoryEntry* out) {
       // Some file systems leave d_type unknown; ask for the entry itself.
       FileInfo info;
       std::string full = path_ + "/" + out->name;
-      out->kind = GetLinkInfo(full, &info) == 0 ? info.kind : FileKind::kOther;
+      out->kind = GetLinkInfo(full, &info).ok() ? info.kind : FileKind::kOther;
       break;
     }
   }
-  return 1;
+  return suite::Status::Ok();
 }
 
 bool WildcardMatch(const char* pattern, const char* name) {

@@ -1,9 +1,17 @@
 // Enumerating the entries of one directory, in the order the file system
 // returns them. "." and ".." are included, as the system gives them.
+//
+// Conventions: Open returns Status::Ok() or the errno in systemError() with
+// the context "open directory <path>". Next returns Status::Ok() with the
+// next entry, StatusCode::kEndOfData (systemError() 0) after the last one,
+// or the errno of a failed enumeration ("read directory <path>"); so
+// `while (reader.Next(&entry).ok())` visits every entry and stops at the end
+// or at an error. Opening is fault point kOpen, each Next kRead.
 #pragma once
 
 #include <string>
 
+#include "common/status.h"
 #include "platform/file_info.h"
 
 namespace platform {
@@ -24,12 +32,8 @@ class DirectoryReader {
   DirectoryReader(const DirectoryReader&) = delete;
   DirectoryReader& operator=(const DirectoryReader&) = delete;
 
-  // Returns 0 or errno.
-  static int Open(const std::string& path, DirectoryReader* out);
-
-  // Returns 1 with the next entry, 0 at the end, or -errno when the
-  // enumeration stops with an error.
-  int Next(DirectoryEntry* out);
+  static suite::Status Open(const std::string& path, DirectoryReader* out);
+  suite::Status Next(DirectoryEntry* out);
 
  private:
   void* dir_ = nullptr;  // DIR*

@@ -5,12 +5,14 @@
 
 #include <vector>
 
+#include "platform/fault_injection.h"
+#include "platform/system_status.h"
+
 namespace platform {
 
 DynamicLibrary::~DynamicLibrary() { Release(); }
 
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
-    : handle_(other.handle_), error_(std::move(other.error_)) {
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(other.handle_) {
   other.handle_ = nullptr;
 }
 
@@ -18,22 +20,21 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
   if (this != &other) {
     Release();
     handle_ = other.handle_;
-    error_ = std::move(other.error_);
     other.handle_ = nullptr;
   }
   return *this;
 }
 
-bool DynamicLibrary::Load(const std::string& path) {
+suite::Status DynamicLibrary::Load(const std::string& path) {
   Release();
+  if (int e = FaultAt(FaultPoint::kOpen)) return SystemStatus(e, "load", path);
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
+    // The loader tells no errno; its message says what went wrong and where.
     const char* text = dlerror();
-    error_ = text ? text : "cannot load library";
-    return false;
+    return suite::Status::IoError(text ? text : "cannot load library " + path);
   }
-  error_.clear();
-  return true;
+  return suite::Status::Ok();
 }
 
 void* DynamicLibrary::Symbol(const char* name) const {

@@ -1,7 +1,14 @@
 // Loading a shared library by path and looking up its exports.
+//
+// Conventions: Load returns Status::Ok() or a failure whose context is the
+// loader's own message (which names the path); loading is fault point kOpen.
+// Symbol gives null for a missing export; the directory lookups give "" when
+// the answer is unknown.
 #pragma once
 
 #include <string>
+
+#include "common/status.h"
 
 namespace platform {
 
@@ -15,18 +22,16 @@ class DynamicLibrary {
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
   // Loads the library. A path without '/' is looked up on the loader's
-  // search path. Returns false and keeps the loader's message on failure.
-  bool Load(const std::string& path);
+  // search path.
+  suite::Status Load(const std::string& path);
   bool IsLoaded() const { return handle_ != nullptr; }
   // The export's address, or null.
   void* Symbol(const char* name) const;
   // Releases the library (also done by the destructor).
   void Release();
-  const std::string& LastErrorText() const { return error_; }
 
  private:
   void* handle_ = nullptr;
-  std::string error_;
 };
 
 // The directory that holds the shared object or program containing `address`

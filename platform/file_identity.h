@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/status.h"
+
 namespace platform {
 
 struct FileIdentity {
@@ -19,7 +21,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// Follows symbolic links. Returns 0 or the errno value.
-int GetFileIdentity(const std::string& path, FileIdentity* out);
+// Follows symbolic links. Returns Status::Ok() with `*out` filled, or the
+// errno in systemError() with the context "stat <path>".
+suite::Status GetFileIdentity(const std::string& path, FileIdentity* out);
 
 }  // namespace platform

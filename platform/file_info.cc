@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/file_time.h"
+#include "platform/system_status.h"
 
 namespace platform {
 namespace {
@@ -25,24 +26,24 @@ FileKind KindFromMode(uint32_t mode) {
 
 int64_t FromStatx(const struct statx_timestamp& t) { return FileTimeFromUnix(t.tv_sec, t.tv_nsec); }
 
-int Query(int dirFd, const char* path, int flags, FileInfo* out) {
+suite::Status Query(int dirFd, const char* path, int flags, FileInfo* out) {
   struct statx sx {};
-  if (statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return errno;
+  if (statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return SystemStatus(errno, "stat", path);
   out->kind = KindFromMode(sx.stx_mode);
   out->creationTime = (sx.stx_mask & STATX_BTIME) ? FromStatx(sx.stx_btime) : FromStatx(sx.stx_ctime);
   out->lastAccessTime = FromStatx(sx.stx_atime);
   out->lastWriteTime = FromStatx(sx.stx_mtime);
   out->sizeBytes = sx.stx_size;
   out->allocatedBytes = sx.stx_blocks * 512ULL;
-  return 0;
+  return suite::Status::Ok();
 }
 
 }  // namespace
 
-int GetFileInfo(const std::string& path, FileInfo* out) { return Query(AT_FDCWD, path.c_str(), 0, out); }
-int GetLinkInfo(const std::string& path, FileInfo* out) {
+suite::Status GetFileInfo(const std::string& path, FileInfo* out) { return Query(AT_FDCWD, path.c_str(), 0, out); }
+suite::Status GetLinkInfo(const std::string& path, FileInfo* out) {
   return Query(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, out);
 }
-int GetDescriptorInfo(int fd, FileInfo* out) { return Query(fd, "", AT_EMPTY_PATH, out); }
+suite::Status GetDescriptorInfo(int fd, FileInfo* out) { return Query(fd, "", AT_EMPTY_PATH, out); }
 
 }  // namespace platform

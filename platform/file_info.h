@@ -1,8 +1,14 @@
 // What the file system records about one path: kind, size and times.
+//
+// Conventions: each function returns Status::Ok() with `*out` filled, or a
+// failure with the errno in systemError() and the context "stat <path>".
+// Asking about a file is not a fault point.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "common/status.h"
 
 namespace platform {
 
@@ -19,11 +25,11 @@ struct FileInfo {
   uint64_t allocatedBytes = 0;  // blocks actually in use (smaller for sparse files)
 };
 
-// Follows symbolic links. Returns 0 or the errno value.
-int GetFileInfo(const std::string& path, FileInfo* out);
-// Describes a symbolic link itself rather than its target. Returns 0 or errno.
-int GetLinkInfo(const std::string& path, FileInfo* out);
-// Describes an open descriptor. Returns 0 or errno.
-int GetDescriptorInfo(int fd, FileInfo* out);
+// Follows symbolic links.
+suite::Status GetFileInfo(const std::string& path, FileInfo* out);
+// Describes a symbolic link itself rather than its target.
+suite::Status GetLinkInfo(const std::string& path, FileInfo* out);
+// Describes an open descriptor.
+suite::Status GetDescriptorInfo(int fd, FileInfo* out);
 
 }  // namespace platform

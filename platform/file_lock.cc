@@ -5,6 +5,9 @@
 
 #include <cerrno>
 
+#include "platform/fault_injection.h"
+#include "platform/system_status.h"
+
 namespace platform {
 namespace {
 
@@ -22,7 +25,15 @@ int SetWholeFileLock(int fd, short type) {
 
 }  // namespace
 
-int TryLockExclusive(const File& file) { return SetWholeFileLock(file.Descriptor(), F_WRLCK); }
-int UnlockFile(const File& file) { return SetWholeFileLock(file.Descriptor(), F_UNLCK); }
+suite::Status TryLockExclusive(const File& file) {
+  int err = FaultAt(FaultPoint::kOpen);
+  if (err == 0) err = SetWholeFileLock(file.Descriptor(), F_WRLCK);
+  return err == 0 ? suite::Status::Ok() : SystemStatus(err, "lock", file.Path());
+}
+
+suite::Status UnlockFile(const File& file) {
+  int err = SetWholeFileLock(file.Descriptor(), F_UNLCK);
+  return err == 0 ? suite::Status::Ok() : SystemStatus(err, "unlock", file.Path());
+}
 
 }  // namespace platform

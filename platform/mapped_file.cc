@@ -1,7 +1,5 @@
 #include "platform/mapped_file.h"
 
-#include "platform/fault_injection.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,7 +7,12 @@
 
 #include <cerrno>
 
+#include "platform/fault_injection.h"
+#include "platform/system_status.h"
+
 namespace platform {
+
+using suite::Status;
 
 MappedFile::~MappedFile() { Unmap(); }
 
@@ -31,48 +34,66 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   return *this;
 }
 
-int MappedFile::Map(const std::string& path, Mode mode, MappedFile* out, uint64_t minimumSize) {
-  if (int e = FaultAt(FaultPoint::kOpen)) return e;
-  const bool write = mode == Mode::kReadWrite;
-  int fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    int err = errno;
-    close(fd);
-    return err;
-  }
-  uint64_t length = static_cast<uint64_t>(st.st_size);
-  if (write && minimumSize > length) {
-    if (ftruncate(fd, static_cast<off_t>(minimumSize)) != 0) {
-      int err = errno;
-      close(fd);
-      return err;
-    }
-    length = minimumSize;
-  }
-  int err = MapDescriptor(fd, length, mode, out);
-  close(fd);  // the mapping keeps its own reference
-  return err;
-}
+namespace {
 
-int MappedFile::MapDescriptor(int fd, uint64_t length, Mode mode, MappedFile* out) {
-  out->Unmap();
-  out->writable_ = mode == Mode::kReadWrite;
-  if (length == 0) return 0;
-  if (length > SIZE_MAX) return EFBIG;
-  if (int e = FaultAt(FaultPoint::kMap)) return e;
-  int prot = PROT_READ | (out->writable_ ? PROT_WRITE : 0);
-  void* p = mmap(nullptr, static_cast<size_t>(length), prot, MAP_SHARED, fd, 0);
-  if (p == MAP_FAILED) return errno;
-  out->data_ = p;
-  out->size_ = static_cast<size_t>(length);
+// Opens, sizes and (for kReadWrite) grows the file; 0 or errno.
+int OpenAndSize(const std::string& path, bool write, uint64_t minimumSize, int* fd, uint64_t* length,
+                const char** operation) {
+  *operation = "open";
+  if (int e = FaultAt(FaultPoint::kOpen)) return e;
+  *fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (*fd < 0) return errno;
+  *operation = "stat";
+  struct stat st {};
+  if (fstat(*fd, &st) != 0) return errno;
+  *length = static_cast<uint64_t>(st.st_size);
+  if (write && minimumSize > *length) {
+    *operation = "grow";
+    if (int e = FaultAt(FaultPoint::kWrite)) return e;
+    if (ftruncate(*fd, static_cast<off_t>(minimumSize)) != 0) return errno;
+    *length = minimumSize;
+  }
   return 0;
 }
 
-int MappedFile::Flush() {
-  if (!data_ || !writable_) return 0;
-  return msync(data_, size_, MS_SYNC) != 0 ? errno : 0;
+}  // namespace
+
+Status MappedFile::Map(const std::string& path, Mode mode, MappedFile* out, uint64_t minimumSize) {
+  const bool write = mode == Mode::kReadWrite;
+  int fd = -1;
+  uint64_t length = 0;
+  const char* operation = "open";
+  int err = OpenAndSize(path, write, minimumSize, &fd, &length, &operation);
+  Status status;
+  if (err != 0) {
+    status = SystemStatus(err, operation, path);
+  } else {
+    status = MapDescriptor(fd, length, mode, out);
+    if (!status.ok()) status = SystemStatus(status.systemError(), "map", path);
+  }
+  if (fd >= 0) close(fd);  // the mapping keeps its own reference
+  return status;
+}
+
+Status MappedFile::MapDescriptor(int fd, uint64_t length, Mode mode, MappedFile* out) {
+  out->Unmap();
+  out->writable_ = mode == Mode::kReadWrite;
+  if (length == 0) return Status::Ok();
+  if (length > SIZE_MAX) return SystemStatus(EFBIG, "map", "");
+  if (int e = FaultAt(FaultPoint::kMap)) return SystemStatus(e, "map", "");
+  int prot = PROT_READ | (out->writable_ ? PROT_WRITE : 0);
+  void* p = mmap(nullptr, static_cast<size_t>(length), prot, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) return SystemStatus(errno, "map", "");
+  out->data_ = p;
+  out->size_ = static_cast<size_t>(length);
+  return Status::Ok();
+}
+
+Status MappedFile::Flush() {
+  if (!data_ || !writable_) return Status::Ok();
+  if (int e = FaultAt(FaultPoint::kWrite)) return SystemStatus(e, "flush mapping", "");
+  if (msync(data_, size_, MS_SYNC) != 0) return SystemStatus(errno, "flush mapping", "");
+  return Status::Ok();
 }
 
 void MappedFile::Unmap() {

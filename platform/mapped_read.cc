@@ -1,35 +1,38 @@
 #include "platform/mapped_read.h"
 
-#include "platform/fault_injection.h"
-
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/fault_injection.h"
+#include "platform/system_status.h"
+
 namespace platform {
 
-int MapForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize, MappedFile* out) {
-  if (int e = FaultAt(FaultPoint::kOpen)) return e;
+suite::Status MapForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize, MappedFile* out) {
+  if (int e = FaultAt(FaultPoint::kOpen)) return SystemStatus(e, "open", path);
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
   int fd = open(path.c_str(), flags | O_NOATIME);
   if (fd < 0 && errno == EPERM) fd = open(path.c_str(), flags);  // not the owner: no O_NOATIME
-  if (fd < 0) return errno;
+  if (fd < 0) return SystemStatus(errno, "open", path);
   struct stat st {};
-  int err = 0;
+  suite::Status status;
   if (fstat(fd, &st) != 0) {
-    err = errno;
+    status = SystemStatus(errno, "stat", path);
   } else if (!S_ISREG(st.st_mode)) {
-    err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    status = SystemStatus(S_ISDIR(st.st_mode) ? EISDIR : ENODEV, "map", path);
   } else if (static_cast<uint64_t>(st.st_size) < requiredSize) {
-    err = -1;
+    status = suite::Status::TooShort("map " + path);
   } else {
     uint64_t size = static_cast<uint64_t>(st.st_size);
     uint64_t length = mapSize == 0 || mapSize > size ? size : mapSize;
-    err = MappedFile::MapDescriptor(fd, length, MappedFile::Mode::kReadOnly, out);
+    status = MappedFile::MapDescriptor(fd, length, MappedFile::Mode::kReadOnly, out);
+    if (!status.ok()) status = SystemStatus(status.systemError(), "map", path);
   }
   close(fd);  // the mapping keeps its own reference
-  return err;
+  return status;
 }
 
 }  // namespace platform

@@ -6,14 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "common/status.h"
 #include "platform/mapped_file.h"
 
 namespace platform {
 
 // Maps min(mapSize, file size) bytes of `path` read-only (mapSize 0: the
 // whole file). Opens without updating the access time where allowed and
-// without waiting on a FIFO. Returns 0, errno, or -1 when the file holds
-// fewer than `requiredSize` bytes.
-int MapForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize, MappedFile* out);
+// without waiting on a FIFO. Returns Status::Ok(); StatusCode::kTooShort
+// (systemError() 0) when the file holds fewer than `requiredSize` bytes;
+// kWrongKind with EISDIR or ENODEV for a directory or another non-regular
+// file; else the errno in systemError(). Fault points kOpen, then kMap.
+suite::Status MapForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize, MappedFile* out);
 
 }  // namespace platform

@@ -5,14 +5,16 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/system_status.h"
+
 namespace platform {
 
-int AbsolutePath(const std::string& path, std::string* out) {
+suite::Status AbsolutePath(const std::string& path, std::string* out) {
   char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return errno;
+  if (!resolved) return SystemStatus(errno, "resolve", path);
   *out = resolved;
   std::free(resolved);
-  return 0;
+  return suite::Status::Ok();
 }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }

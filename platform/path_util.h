@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "common/status.h"
+
 namespace platform {
 
-// The absolute form of `path` with symbolic links, "." and ".." resolved;
-// returns 0 or errno (the path must exist).
-int AbsolutePath(const std::string& path, std::string* out);
+// The absolute form of `path` with symbolic links, "." and ".." resolved (the
+// path must exist): Status::Ok() with `*out` set, or the errno in
+// systemError() with the context "resolve <path>".
+suite::Status AbsolutePath(const std::string& path, std::string* out);
 // True when the standard stream `fd` (0, 1, 2) is a terminal.
 bool IsTerminal(int fd);
 

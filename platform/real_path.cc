@@ -3,14 +3,16 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/system_status.h"
+
 namespace platform {
 
-int RealPath(const std::string& path, std::string* out) {
+suite::Status RealPath(const std::string& path, std::string* out) {
   char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return errno;
+  if (!resolved) return SystemStatus(errno, "resolve", path);
   *out = resolved;
   std::free(resolved);
-  return 0;
+  return suite::Status::Ok();
 }
 
 }  // namespace platform

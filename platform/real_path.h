@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "common/status.h"
+
 namespace platform {
 
-// Returns 0 or errno.
-int RealPath(const std::string& path, std::string* out);
+// Status::Ok() with `*out` set, or the errno in systemError() with the
+// context "resolve <path>".
+suite::Status RealPath(const std::string& path, std::string* out);
 
 }  // namespace platform

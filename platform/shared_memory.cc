@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fault_injection.h"
+#include "platform/system_status.h"
+
 namespace platform {
 namespace {
 
@@ -51,42 +54,54 @@ SharedMemoryBlock& SharedMemoryBlock::operator=(SharedMemoryBlock&& other) noexc
   return *this;
 }
 
-int SharedMemoryBlock::Open(const std::string& name, size_t size, SharedMemoryBlock* out, bool* first) {
+suite::Status SharedMemoryBlock::Open(const std::string& name, size_t size, SharedMemoryBlock* out, bool* first) {
   out->Close();
   *first = false;
+  if (int e = FaultAt(FaultPoint::kOpen)) return SystemStatus(e, "open shared memory", name);
   int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+  if (fd < 0) return SystemStatus(errno, "open shared memory", name);
   int err = 0;
+  const char* operation = "size shared memory";
   bool alone = SetLock(fd, F_WRLCK, false) == 0;
   if (alone) {
     struct stat st {};
     if (fstat(fd, &st) != 0) err = errno;
-    if (!err && static_cast<size_t>(st.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0) err = errno;
+    if (!err && static_cast<size_t>(st.st_size) < size) {
+      err = FaultAt(FaultPoint::kWrite);
+      if (!err && ftruncate(fd, static_cast<off_t>(size)) != 0) err = errno;
+    }
   }
   void* p = MAP_FAILED;
   if (!err) {
-    p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) err = errno;
+    operation = "map shared memory";
+    err = FaultAt(FaultPoint::kMap);
+    if (!err) {
+      p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      if (p == MAP_FAILED) err = errno;
+    }
   }
   if (!err && alone) std::memset(p, 0, size);
   // Converting the exclusive lock to a shared one is atomic; a user that
   // arrived meanwhile waits for it here.
-  if (!err) err = SetLock(fd, F_RDLCK, true);
+  if (!err) {
+    operation = "lock shared memory";
+    err = SetLock(fd, F_RDLCK, true);
+  }
   if (err) {
     if (p != MAP_FAILED) munmap(p, size);
     close(fd);
-    return err;
+    return SystemStatus(err, operation, name);
   }
   out->data_ = p;
   out->size_ = size;
   out->fd_ = fd;
   *first = alone;
-  return 0;
+  return suite::Status::Ok();
 }
 
-int SharedMemoryBlock::RemoveIfUnused(const std::string& name) {
+suite::Status SharedMemoryBlock::RemoveIfUnused(const std::string& name) {
   int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+  if (fd < 0) return SystemStatus(errno, "remove shared memory", name);
   int err = SetLock(fd, F_WRLCK, false);
   if (err == 0) {
     if (shm_unlink(name.c_str()) != 0) err = errno;
@@ -94,7 +109,7 @@ int SharedMemoryBlock::RemoveIfUnused(const std::string& name) {
     err = EBUSY;
   }
   close(fd);
-  return err;
+  return err == 0 ? suite::Status::Ok() : SystemStatus(err, "remove shared memory", name);
 }
 
 void SharedMemoryBlock::Close() {

@@ -59,7 +59,7 @@ std::string IndexNameForRoot(const std::string& root) {
   std::string name = LastComponent(root);
   if (name == "." || name == "..") {
     std::string real;
-    if (platform::RealPath(root, &real) == 0) name = LastComponent(real);
+    if (platform::RealPath(root, &real).ok()) name = LastComponent(real);
   }
   return name == "/" ? std::string() : name;
 }
@@ -69,22 +69,22 @@ int WalkDirectory(const std::string& rootAsGiven) {
   const std::string name = IndexNameForRoot(root);
   const std::string indexFileName = name + ".eidx";
   platform::File file;
-  if (platform::File::Create((root == "/" ? "" : root) + "/" + indexFileName, &file) != 0) return 1;
+  if (!platform::File::Create((root == "/" ? "" : root) + "/" + indexFileName, &file).ok()) return 1;
   IndexOutput out(std::move(file));
   out.Write(IndexHeader(name, platform::CurrentUnixMillis()));
 
   std::vector<OpenDirectory> stack;
   OpenDirectory top;
   top.path = root == "/" ? "" : root;
-  int rootResult = platform::DirectoryReader::Open(root, &top.reader);
+  int rootResult = platform::DirectoryReader::Open(root, &top.reader).systemError();
   if (rootResult == 0) stack.push_back(std::move(top));
 
   int64_t fileNumber = 0;
   while (!stack.empty()) {
     platform::DirectoryEntry entry;
-    const int next = stack.back().reader.Next(&entry);
-    if (next <= 0) {
-      if (stack.size() == 1 && next < 0) rootResult = -next;
+    const suite::Status next = stack.back().reader.Next(&entry);
+    if (!next.ok()) {
+      if (stack.size() == 1 && !next.Is(suite::StatusCode::kEndOfData)) rootResult = next.systemError();
       stack.pop_back();  // the end of this directory, or an error that ends it
       continue;
     }
@@ -95,7 +95,7 @@ int WalkDirectory(const std::string& rootAsGiven) {
       sub.path = dir.path + "/" + entry.name;
       sub.relativePath = dir.relativePath.empty() ? entry.name : dir.relativePath + "/" + entry.name;
       // A subdirectory that cannot be enumerated is skipped without a message.
-      if (platform::DirectoryReader::Open(sub.path, &sub.reader) == 0) stack.push_back(std::move(sub));
+      if (platform::DirectoryReader::Open(sub.path, &sub.reader).ok()) stack.push_back(std::move(sub));
       continue;
     }
     // The index lists itself with what has reached the disk so far.

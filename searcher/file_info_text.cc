@@ -31,13 +31,13 @@ int Describe(const platform::FileInfo& info, std::string* text, uint64_t* sizeBy
 
 int ReadFileInfo(const std::string& path, std::string* text, uint64_t* sizeBytes) {
   platform::FileInfo info;
-  if (int err = platform::GetFileInfo(path, &info)) return err;
+  if (int err = platform::GetFileInfo(path, &info).systemError()) return err;
   return Describe(info, text, sizeBytes);
 }
 
 int ReadLinkInfo(const std::string& path, std::string* text, uint64_t* sizeBytes) {
   platform::FileInfo info;
-  if (int err = platform::GetLinkInfo(path, &info)) return err;
+  if (int err = platform::GetLinkInfo(path, &info).systemError()) return err;
   return Describe(info, text, sizeBytes);
 }
 

@@ -44,12 +44,12 @@ class BlockReader {
     filled_ = 0;
     position_ = 0;
     while (filled_ < chunkBytes_) {
-      const long long n = file_.Read(chunk_.get() + filled_, chunkBytes_ - filled_);
-      if (n <= 0) {
+      size_t n = 0;
+      if (!file_.Read(chunk_.get() + filled_, chunkBytes_ - filled_, &n).ok() || n == 0) {
         atEnd_ = true;
         break;
       }
-      filled_ += static_cast<size_t>(n);
+      filled_ += n;
     }
   }
 
@@ -71,9 +71,9 @@ int IdentifyFile(const std::string& path, bool wantDigest, bool wantType, char d
   common::Md5 md5;
 
   platform::File file;
-  if (platform::File::OpenForReading(path, &file) != 0) return 1;
+  if (!platform::File::OpenForReading(path, &file).ok()) return 1;
   platform::FileInfo info;
-  if (file.Info(&info) != 0 || info.kind != platform::FileKind::kRegular) return 1;
+  if (!file.Info(&info).ok() || info.kind != platform::FileKind::kRegular) return 1;
 
   int32_t type = kEngineFeedMore;
   BlockReader reader(file, wantDigest ? kDigestReadChunkBytes : kBlockBytes);

@@ -24,13 +24,13 @@ bool LoadPluginLibrary(const std::string& path, platform::DynamicLibrary* out) {
   platform::FileIdentity now;
   // A bare name is found on the loader's search path, not at `path`: no
   // identity to check, so nothing is kept for it.
-  const bool present = path.find('/') != std::string::npos && platform::GetFileIdentity(path, &now) == 0;
+  const bool present = path.find('/') != std::string::npos && platform::GetFileIdentity(path, &now).ok();
   const bool keptIsCurrent = kept.library.IsLoaded() && present && kept.path == path && kept.identity == now;
   if (kept.library.IsLoaded() && !keptIsCurrent) kept.library.Release();
-  if (!out->Load(path)) return false;
+  if (!out->Load(path).ok()) return false;
   if (keptIsCurrent) return true;
   ++kept.freshLoads;
-  if (present && kept.library.Load(path)) {
+  if (present && kept.library.Load(path).ok()) {
     kept.path = path;
     kept.identity = now;
   }

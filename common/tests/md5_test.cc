@@ -69,18 +69,18 @@ TEST(Md5, AgreesWithMd5sumOnRealFiles) {
     const std::string path = dir + "/md5_test_" + std::to_string(size) + ".bin";
     {
       platform::File f;
-      ASSERT_EQ(platform::File::Create(path, &f), 0);
-      ASSERT_EQ(f.Write(data.data(), data.size()), 0);
+      ASSERT_TRUE(platform::File::Create(path, &f).ok());
+      ASSERT_TRUE(f.Write(data.data(), data.size()).ok());
     }
     platform::File f;
-    ASSERT_EQ(platform::File::OpenForReading(path, &f), 0);
+    ASSERT_TRUE(platform::File::OpenForReading(path, &f).ok());
     common::Md5 md5;
     unsigned char block[1024];
-    for (long long n; (n = f.Read(block, sizeof block)) > 0;) md5.Update(block, static_cast<size_t>(n));
+    for (size_t n; f.Read(block, sizeof block, &n).ok() && n > 0;) md5.Update(block, n);
     unsigned char digest[16];
     md5.Final(digest);
     EXPECT_EQ(common::Md5::ToHex(digest), RunMd5sum(path));
-    platform::RemoveFile(path);
+    (void)platform::RemoveFile(path);
   }
 }
 

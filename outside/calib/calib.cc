@@ -94,7 +94,7 @@ std::string ResolveDriverPath(const char* name) {
   if (!here.empty()) {
     const std::string beside = here + "/" + path;
     platform::DynamicLibrary probe;
-    if (probe.Load(beside)) return beside;
+    if (probe.Load(beside).ok()) return beside;
   }
   return path;
 }
@@ -107,7 +107,7 @@ uint32_t caInstallDriver(const char* driverFileName, uint32_t* driverId) {
   if (!driverFileName || !driverId) return CA_ERR_BAD_ARGUMENT;
   auto driver = std::unique_ptr<Driver>(new (std::nothrow) Driver);
   if (!driver) return CA_ERR_NO_MEMORY;
-  if (!driver->library.Load(ResolveDriverPath(driverFileName))) return CA_ERR_DRIVER_NOT_FOUND;
+  if (!driver->library.Load(ResolveDriverPath(driverFileName)).ok()) return CA_ERR_DRIVER_NOT_FOUND;
   if (!BindAll(driver.get())) return CA_ERR_DRIVER_INCOMPLETE;
   std::lock_guard<std::mutex> lock(registryLock);
   driver->id = nextDriverId++;

@@ -6,10 +6,10 @@
 namespace calib {
 
 int FileSource::Open(const std::string& path) {
-  int error = platform::File::OpenForReading(path, &file_);
+  int error = platform::File::OpenForReading(path, &file_).systemError();
   if (error) return error;
   platform::FileInfo info;
-  error = file_.Info(&info);
+  error = file_.Info(&info).systemError();
   if (error) return error;
   size_ = info.sizeBytes;
   return 0;
@@ -39,9 +39,9 @@ size_t FileSource::Read(void* buffer, size_t itemSize, size_t itemCount) {
   length -= length % itemSize;  // whole items only
   if (length == 0) return 0;
   if (!ReadThroughWindow(position_, buffer, length)) {
-    const long long got = file_.ReadFullyAt(position_, buffer, length);
-    if (got <= 0) return 0;
-    length = static_cast<uint64_t>(got) - static_cast<uint64_t>(got) % itemSize;
+    size_t got = 0;
+    if (!file_.ReadFullyAt(position_, buffer, length, &got).ok() || got == 0) return 0;
+    length = uint64_t{got} - uint64_t{got} % itemSize;
   }
   position_ += length;
   return length / itemSize;
@@ -54,8 +54,8 @@ bool FileSource::ReadThroughWindow(uint64_t offset, void* buffer, uint64_t lengt
   if (!inside) {
     window_.resize(kWindowBytes);
     windowStart_ = offset - offset % kWindowAlign;
-    const long long got = file_.ReadFullyAt(windowStart_, window_.data(), kWindowBytes);
-    windowLength_ = got > 0 ? static_cast<uint64_t>(got) : 0;
+    size_t got = 0;
+    windowLength_ = file_.ReadFullyAt(windowStart_, window_.data(), kWindowBytes, &got).ok() ? got : 0;
     if (offset - windowStart_ > windowLength_ || length > windowLength_ - (offset - windowStart_)) return false;
   }
   std::memcpy(buffer, window_.data() + (offset - windowStart_), length);

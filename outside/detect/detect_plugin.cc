@@ -11,22 +11,23 @@ extern "C" int32_t detect_file_type(const char* path) {
   try {
     if (!path) return DETECT_NOT_KNOWN;
     platform::File file;
-    if (platform::File::OpenForReading(path, &file) != 0) return DETECT_NOT_KNOWN;
+    if (!platform::File::OpenForReading(path, &file).ok()) return DETECT_NOT_KNOWN;
     platform::FileInfo info;
-    if (file.Info(&info) != 0 || info.kind != platform::FileKind::kRegular) return DETECT_NOT_KNOWN;
+    if (!file.Info(&info).ok() || info.kind != platform::FileKind::kRegular) return DETECT_NOT_KNOWN;
     // Most files are no container: their first bytes settle it.
     unsigned char lead[detect::kProbeLeadBytes];
-    const long long leadRead = file.ReadFullyAt(0, lead, sizeof lead);
-    if (leadRead <= 0 || !detect::MayBeContainer(lead, static_cast<size_t>(leadRead))) return DETECT_NOT_KNOWN;
+    size_t leadRead = 0;
+    if (!file.ReadFullyAt(0, lead, sizeof lead, &leadRead).ok() || leadRead == 0 ||
+        !detect::MayBeContainer(lead, leadRead))
+      return DETECT_NOT_KNOWN;
     std::vector<unsigned char> head(detect::kProbeHeadBytes);
-    const long long headRead = file.ReadFullyAt(0, head.data(), head.size());
-    if (headRead <= 0) return DETECT_NOT_KNOWN;
+    size_t headRead = 0;
+    if (!file.ReadFullyAt(0, head.data(), head.size(), &headRead).ok() || headRead == 0) return DETECT_NOT_KNOWN;
     std::vector<unsigned char> tail(detect::kProbeTailBytes);
     const uint64_t tailStart = info.sizeBytes > tail.size() ? info.sizeBytes - tail.size() : 0;
-    long long tailRead = file.ReadFullyAt(tailStart, tail.data(), tail.size());
-    if (tailRead < 0) tailRead = 0;
-    return detect::ProbeEncryption(head.data(), static_cast<size_t>(headRead), tail.data(),
-                                   static_cast<size_t>(tailRead));
+    size_t tailRead = 0;
+    if (!file.ReadFullyAt(tailStart, tail.data(), tail.size(), &tailRead).ok()) tailRead = 0;
+    return detect::ProbeEncryption(head.data(), headRead, tail.data(), tailRead);
   } catch (...) {
     return DETECT_NOT_KNOWN;
   }

@@ -46,7 +46,8 @@ class FileSource : public ByteSource {
   FileSource(platform::File& file, uint64_t size) : file_(file), size_(size) {}
   uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, void* buffer, size_t length) const override {
-    return file_.ReadFullyAt(offset, buffer, length) == static_cast<long long>(length);
+    size_t got = 0;
+    return file_.ReadFullyAt(offset, buffer, length, &got).ok() && got == length;
   }
 
  private:
@@ -56,7 +57,8 @@ class FileSource : public ByteSource {
 
 bool IsBinaryDxf(platform::File& file) {
   char head[kBinaryDxfSentinelBytes];
-  return file.ReadFullyAt(0, head, sizeof head) == static_cast<long long>(sizeof head) &&
+  size_t got = 0;
+  return file.ReadFullyAt(0, head, sizeof head, &got).ok() && got == sizeof head &&
          std::memcmp(head, kBinaryDxfSentinel, sizeof head) == 0;
 }
 
@@ -64,8 +66,9 @@ std::string RefineMediaType(std::string mediaType, platform::File& file, uint64_
   if (mediaType == "application/octet-stream" && IsBinaryDxf(file)) return "image/x-dxf-binary";
   if (mediaType.rfind("text/", 0) == 0 || mediaType == "message/rfc822") {
     unsigned char head[kMboxProbeBytes];
-    long long n = file.ReadFullyAt(0, head, sizeof head);
-    if (n > 0 && StartsWithMboxSeparator(head, static_cast<size_t>(n))) return "application/mbox";
+    size_t n = 0;
+    if (file.ReadFullyAt(0, head, sizeof head, &n).ok() && n > 0 && StartsWithMboxSeparator(head, n))
+      return "application/mbox";
     return mediaType;
   }
   if (mediaType == "application/x-ole-storage" || mediaType == "application/CDFV2" ||
@@ -95,9 +98,9 @@ uint16_t Identify(uint32_t pathType, const char* path, uint32_t flags, uint16_t*
   // The kit opens the file itself, read-only and without touching its access
   // time, and hands the descriptor to the database.
   platform::File file;
-  if (platform::File::OpenForReading(path, &file) != 0) return FI_ERR_OPEN;
+  if (!platform::File::OpenForReading(path, &file).ok()) return FI_ERR_OPEN;
   platform::FileInfo info;
-  if (file.Info(&info) != 0) return FI_ERR_OPEN;
+  if (!file.Info(&info).ok()) return FI_ERR_OPEN;
   if (info.kind != platform::FileKind::kRegular) return FI_ERR_NOT_REGULAR;
   const char* named = magic_descriptor(magic, file.Descriptor());
   if (!named) return FI_ERR_UNKNOWN_TYPE;

@@ -22,8 +22,8 @@ TEST(FileIdentity, ChangesWhenThePathNamesAnotherOrAChangedFile) {
   auto shell = [&](const std::string& command) { return std::system(("cd '" + dir + "' && " + command).c_str()) == 0; };
   write(path, "first");
   platform::FileIdentity first, again;
-  ASSERT_EQ(platform::GetFileIdentity(path, &first), 0);
-  ASSERT_EQ(platform::GetFileIdentity(path, &again), 0);
+  ASSERT_TRUE(platform::GetFileIdentity(path, &first).ok());
+  ASSERT_TRUE(platform::GetFileIdentity(path, &again).ok());
   EXPECT_EQ(first, again);
 
   struct Step {
@@ -39,13 +39,13 @@ TEST(FileIdentity, ChangesWhenThePathNamesAnotherOrAChangedFile) {
     SCOPED_TRACE(step.what);
     ASSERT_TRUE(shell(step.command));
     platform::FileIdentity now;
-    ASSERT_EQ(platform::GetFileIdentity(path, &now), 0);
+    ASSERT_TRUE(platform::GetFileIdentity(path, &now).ok());
     EXPECT_FALSE(now == before);
     before = now;
   }
   ASSERT_TRUE(shell("rm lib.so"));
   platform::FileIdentity gone;
-  EXPECT_EQ(platform::GetFileIdentity(path, &gone), ENOENT);
+  EXPECT_EQ(platform::GetFileIdentity(path, &gone).systemError(), ENOENT);
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 

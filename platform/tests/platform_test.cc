@@ -37,8 +37,8 @@ class TempDir {
 
 void WriteFile(const std::string& path, const std::string& text) {
   platform::File f;
-  ASSERT_EQ(platform::File::Create(path, &f), 0);
-  ASSERT_EQ(f.Write(text.data(), text.size()), 0);
+  ASSERT_TRUE(platform::File::Create(path, &f).ok());
+  ASSERT_TRUE(f.Write(text.data(), text.size()).ok());
 }
 
 TEST(FileTime, ConversionsAroundTheEpoch) {
@@ -59,7 +59,7 @@ TEST(FileInfo, ReportsTimesIncludingBefore1970) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 
   platform::FileInfo info;
-  ASSERT_EQ(platform::GetFileInfo(path, &info), 0);
+  ASSERT_TRUE(platform::GetFileInfo(path, &info).ok());
   EXPECT_EQ(info.kind, platform::FileKind::kRegular);
   EXPECT_EQ(info.sizeBytes, 5u);
   EXPECT_EQ(info.lastAccessTime, platform::FileTimeFromUnix(-315619200, 0));
@@ -76,28 +76,35 @@ TEST(FileInfo, SparseFileOver4GiB) {
   const uint64_t size = (5ULL << 30) + 3;
   {
     platform::File f;
-    ASSERT_EQ(platform::File::Create(path, &f), 0);
-    ASSERT_EQ(f.WriteAt(size - 1, "x", 1), 0);
+    ASSERT_TRUE(platform::File::Create(path, &f).ok());
+    ASSERT_TRUE(f.WriteAt(size - 1, "x", 1).ok());
   }
   platform::FileInfo info;
-  ASSERT_EQ(platform::GetFileInfo(path, &info), 0);
+  ASSERT_TRUE(platform::GetFileInfo(path, &info).ok());
   EXPECT_EQ(info.sizeBytes, size);
   platform::File f;
-  ASSERT_EQ(platform::File::OpenForReading(path, &f), 0);
+  ASSERT_TRUE(platform::File::OpenForReading(path, &f).ok());
   char c = 0;
-  ASSERT_EQ(f.ReadAt(size - 1, &c, 1), 1);
+  size_t got = 0;
+  ASSERT_TRUE(f.ReadAt(size - 1, &c, 1, &got).ok());
+  EXPECT_EQ(got, 1u);
   EXPECT_EQ(c, 'x');
   platform::FileInfo viaHandle;
-  ASSERT_EQ(f.Info(&viaHandle), 0);
+  ASSERT_TRUE(f.Info(&viaHandle).ok());
   EXPECT_EQ(viaHandle.sizeBytes, size);
 }
 
 TEST(FileInfo, MissingFileGivesErrnoAndSystemText) {
   platform::FileInfo info;
-  EXPECT_EQ(platform::GetFileInfo("/nonexistent/definitely/not", &info), ENOENT);
+  const suite::Status stat = platform::GetFileInfo("/nonexistent/definitely/not", &info);
+  EXPECT_EQ(stat.code(), suite::StatusCode::kNotFound);
+  EXPECT_EQ(stat.systemError(), ENOENT);
+  EXPECT_EQ(stat.context(), "stat /nonexistent/definitely/not");
   EXPECT_EQ(platform::ErrorText(ENOENT), "No such file or directory\n");
   platform::File f;
-  EXPECT_EQ(platform::File::OpenForReading("/nonexistent/x", &f), ENOENT);
+  const suite::Status open = platform::File::OpenForReading("/nonexistent/x", &f);
+  EXPECT_EQ(open.systemError(), ENOENT);
+  EXPECT_EQ(open.context(), "open /nonexistent/x");
   EXPECT_FALSE(f.IsOpen());
 }
 
@@ -106,12 +113,14 @@ TEST(File, OpeningAFifoDoesNotBlockAndReadsNothing) {
   const std::string path = dir.path() + "/fifo";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   platform::File f;
-  ASSERT_EQ(platform::File::OpenForReading(path, &f), 0);
+  ASSERT_TRUE(platform::File::OpenForReading(path, &f).ok());
   platform::FileInfo info;
-  ASSERT_EQ(f.Info(&info), 0);
+  ASSERT_TRUE(f.Info(&info).ok());
   EXPECT_EQ(info.kind, platform::FileKind::kFifo);
   char buf[8];
-  EXPECT_LE(f.Read(buf, sizeof buf), 0);  // no writer: end of file, never a wait
+  size_t got = 1;
+  const suite::Status read = f.Read(buf, sizeof buf, &got);  // no writer: end of file or EAGAIN, never a wait
+  EXPECT_TRUE(read.ok() ? got == 0 : read.systemError() == EAGAIN) << read.ToString();
 }
 
 TEST(File, ReadingKeepsTheAccessTimeOfOwnFiles) {
@@ -121,15 +130,17 @@ TEST(File, ReadingKeepsTheAccessTimeOfOwnFiles) {
   struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   platform::FileInfo before;
-  ASSERT_EQ(platform::GetFileInfo(path, &before), 0);
+  ASSERT_TRUE(platform::GetFileInfo(path, &before).ok());
   {
     platform::File f;
-    ASSERT_EQ(platform::File::OpenForReading(path, &f), 0);
+    ASSERT_TRUE(platform::File::OpenForReading(path, &f).ok());
     char buf[8192];
-    EXPECT_EQ(f.ReadFully(buf, sizeof buf), 5000);
+    size_t got = 0;
+    EXPECT_TRUE(f.ReadFully(buf, sizeof buf, &got).ok());
+    EXPECT_EQ(got, 5000u);
   }
   platform::FileInfo after;
-  ASSERT_EQ(platform::GetFileInfo(path, &after), 0);
+  ASSERT_TRUE(platform::GetFileInfo(path, &after).ok());
   EXPECT_EQ(before.lastAccessTime, after.lastAccessTime);
 }
 
@@ -137,16 +148,16 @@ TEST(Directory, EnumeratesEveryEntryWithItsKind) {
   TempDir dir;
   WriteFile(dir.path() + "/a.txt", "a");
   WriteFile(dir.path() + "/.hidden", "h");
-  ASSERT_EQ(platform::MakeDirectory(dir.path() + "/sub"), 0);
+  ASSERT_TRUE(platform::MakeDirectory(dir.path() + "/sub").ok());
   ASSERT_EQ(symlink("sub", (dir.path() + "/link").c_str()), 0);
   ASSERT_EQ(mkfifo((dir.path() + "/pipe").c_str(), 0600), 0);
 
   platform::DirectoryReader reader;
-  ASSERT_EQ(platform::DirectoryReader::Open(dir.path(), &reader), 0);
+  ASSERT_TRUE(platform::DirectoryReader::Open(dir.path(), &reader).ok());
   std::set<std::string> seen;
   platform::DirectoryEntry e;
-  int rc;
-  while ((rc = reader.Next(&e)) == 1) {
+  suite::Status next;
+  while ((next = reader.Next(&e)).ok()) {
     seen.insert(e.name);
     if (e.name == "a.txt" || e.name == ".hidden") {
       EXPECT_EQ(e.kind, platform::FileKind::kRegular);
@@ -161,18 +172,22 @@ TEST(Directory, EnumeratesEveryEntryWithItsKind) {
       EXPECT_EQ(e.kind, platform::FileKind::kFifo);
     }
   }
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(next.code(), suite::StatusCode::kEndOfData);
+  EXPECT_EQ(next.systemError(), 0);
+  EXPECT_TRUE(reader.Next(&e).Is(suite::StatusCode::kEndOfData));  // and stays at the end
   EXPECT_EQ(seen, (std::set<std::string>{".", "..", "a.txt", ".hidden", "sub", "link", "pipe"}));
 
   platform::DirectoryReader missing;
-  EXPECT_EQ(platform::DirectoryReader::Open(dir.path() + "/nope", &missing), ENOENT);
+  EXPECT_EQ(platform::DirectoryReader::Open(dir.path() + "/nope", &missing).systemError(), ENOENT);
+  EXPECT_EQ(missing.Next(&e).systemError(), EBADF);  // never opened
   EXPECT_TRUE(platform::WildcardMatch("*.txt", "a.txt"));
   EXPECT_FALSE(platform::WildcardMatch("*.txt", "a.txx"));
 }
 
 TEST(DynamicLibrary, LoadsByNameAndLooksUpExports) {
   platform::DynamicLibrary lib;
-  ASSERT_TRUE(lib.Load("libm.so.6")) << lib.LastErrorText();
+  const suite::Status loaded = lib.Load("libm.so.6");
+  ASSERT_TRUE(loaded.ok()) << loaded.ToString();
   auto* cosine = reinterpret_cast<double (*)(double)>(lib.Symbol("cos"));
   ASSERT_NE(cosine, nullptr);
   EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
@@ -181,8 +196,11 @@ TEST(DynamicLibrary, LoadsByNameAndLooksUpExports) {
   EXPECT_FALSE(lib.IsLoaded());
 
   platform::DynamicLibrary missing;
-  EXPECT_FALSE(missing.Load("./no/such/library.so"));
-  EXPECT_FALSE(missing.LastErrorText().empty());
+  const suite::Status failed = missing.Load("./no/such/library.so");
+  EXPECT_FALSE(failed.ok());
+  EXPECT_FALSE(missing.IsLoaded());
+  // The loader's own message, which names the path.
+  EXPECT_NE(failed.context().find("./no/such/library.so"), std::string::npos) << failed.context();
   EXPECT_FALSE(platform::ProgramDirectory().empty());
 }
 
@@ -192,20 +210,20 @@ TEST(MappedFile, ReadOnlyAndReadWriteMappings) {
   WriteFile(path, "abcdef");
   {
     platform::MappedFile m;
-    ASSERT_EQ(platform::MappedFile::Map(path, platform::MappedFile::Mode::kReadWrite, &m, 4096), 0);
+    ASSERT_TRUE(platform::MappedFile::Map(path, platform::MappedFile::Mode::kReadWrite, &m, 4096).ok());
     ASSERT_EQ(m.Size(), 4096u);
     m.MutableData()[0] = 'X';
-    ASSERT_EQ(m.Flush(), 0);
+    ASSERT_TRUE(m.Flush().ok());
   }
   platform::MappedFile ro;
-  ASSERT_EQ(platform::MappedFile::Map(path, platform::MappedFile::Mode::kReadOnly, &ro), 0);
+  ASSERT_TRUE(platform::MappedFile::Map(path, platform::MappedFile::Mode::kReadOnly, &ro).ok());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ro.Data()), 6), "Xbcdef");
   EXPECT_EQ(ro.MutableData(), nullptr);
 
   const std::string empty = dir.path() + "/empty";
   WriteFile(empty, "");
   platform::MappedFile e;
-  ASSERT_EQ(platform::MappedFile::Map(empty, platform::MappedFile::Mode::kReadOnly, &e), 0);
+  ASSERT_TRUE(platform::MappedFile::Map(empty, platform::MappedFile::Mode::kReadOnly, &e).ok());
   EXPECT_EQ(e.Size(), 0u);
 }
 

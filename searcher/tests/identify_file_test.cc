@@ -54,10 +54,10 @@ class IdentifyFileTest : public ::testing::Test {
     slot_doubles::Reset(Behaviour::kReject);
     // Tests run with no plug-in below the current directory, so fallbacks go
     // straight to the kit.
-    saved_ = platform::CurrentDirectory();
-    ASSERT_EQ(platform::ChangeDirectory(tree_.path()), 0);
+    ASSERT_TRUE(platform::CurrentDirectory(&saved_).ok());
+    ASSERT_TRUE(platform::ChangeDirectory(tree_.path()).ok());
   }
-  void TearDown() override { platform::ChangeDirectory(saved_); }
+  void TearDown() override { (void)platform::ChangeDirectory(saved_); }
   TempTree tree_;
   std::string saved_;
 };
@@ -210,18 +210,18 @@ TEST_F(IdentifyFileTest, ExaminingAFileKeepsItsAccessTime) {
   struct timespec times[2] = {{time(nullptr) - 3 * 86400, 0}, {0, UTIME_OMIT}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   platform::FileInfo before;
-  ASSERT_EQ(platform::GetFileInfo(path, &before), 0);
+  ASSERT_TRUE(platform::GetFileInfo(path, &before).ok());
 
   Result r = Identify(path, true, true, searcher::StandardSignatureTests());  // engine, plug-in and kit
   ASSERT_EQ(r.status, 0);
   platform::FileInfo after;
-  ASSERT_EQ(platform::GetFileInfo(path, &after), 0);
+  ASSERT_TRUE(platform::GetFileInfo(path, &after).ok());
   EXPECT_EQ(after.lastAccessTime, before.lastAccessTime);
 
   // Control: an ordinary read does move it here, so the check above means something.
   { std::ifstream plain(path); std::string s; plain >> s; }
   platform::FileInfo control;
-  ASSERT_EQ(platform::GetFileInfo(path, &control), 0);
+  ASSERT_TRUE(platform::GetFileInfo(path, &control).ok());
   if (control.lastAccessTime == before.lastAccessTime) {
     GTEST_SKIP() << "this file system does not update access times on read";
   }

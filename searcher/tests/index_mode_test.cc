@@ -33,7 +33,7 @@ constexpr int kNobody = 65534;
 
 std::string InfoText(const std::string& path, bool link = false) {
   platform::FileInfo info;
-  EXPECT_EQ(link ? platform::GetLinkInfo(path, &info) : platform::GetFileInfo(path, &info), 0) << path;
+  EXPECT_TRUE((link ? platform::GetLinkInfo(path, &info) : platform::GetFileInfo(path, &info)).ok()) << path;
   char text[256];
   std::snprintf(text, sizeof text,
                 " TimeCreated=\"%" PRId64 "\" TimeLastAccessed=\"%" PRId64 "\" TimeLastModified=\"%" PRId64

@@ -23,7 +23,7 @@ constexpr int kNobody = 65534;
 // The five time and size attributes as the file system reports them now.
 std::string InfoText(const std::string& path) {
   platform::FileInfo info;
-  EXPECT_EQ(platform::GetFileInfo(path, &info), 0) << path;
+  EXPECT_TRUE(platform::GetFileInfo(path, &info).ok()) << path;
   char text[256];
   std::snprintf(text, sizeof text,
                 " TimeCreated=\"%" PRId64 "\" TimeLastAccessed=\"%" PRId64 "\" TimeLastModified=\"%" PRId64

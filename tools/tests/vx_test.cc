@@ -19,7 +19,7 @@ namespace {
 std::string Temp() {
   static int serial = 0;
   std::string dir = platform::TempDirectory() + "/vx_test_" + std::to_string(std::rand()) + "_" + std::to_string(++serial);
-  platform::MakeDirectory(dir);
+  (void)platform::MakeDirectory(dir);
   return dir;
 }
 
@@ -31,8 +31,8 @@ class Vx : public ::testing::Test {
     dir_ = Temp();
     tree_ = dir_ + "/docs";
     index_ = dir_ + "/index";
-    platform::MakeDirectory(tree_);
-    platform::MakeDirectory(tree_ + "/sub");
+    (void)platform::MakeDirectory(tree_);
+    (void)platform::MakeDirectory(tree_ + "/sub");
     Write(tree_ + "/page.html",
           "<html><head><title>Report</title></head><body><p>The suspect sold the red car on 12/05/2021."
           "</p><p>Nothing else.</p></body></html>");

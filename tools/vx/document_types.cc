@@ -21,11 +21,11 @@ std::string Extension(const std::string& path) {
 
 bool LooksLikeText(const std::string& path) {
   platform::File file;
-  if (platform::File::OpenForReading(path, &file) != 0) return false;
+  if (!platform::File::OpenForReading(path, &file).ok()) return false;
   unsigned char buffer[4096];
-  long long got = file.ReadFully(buffer, sizeof buffer);
-  if (got <= 0) return false;
-  return std::memchr(buffer, 0, static_cast<size_t>(got)) == nullptr;
+  size_t got = 0;
+  if (!file.ReadFully(buffer, sizeof buffer, &got).ok() || got == 0) return false;
+  return std::memchr(buffer, 0, got) == nullptr;
 }
 
 }  // namespace

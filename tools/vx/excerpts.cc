@@ -115,12 +115,13 @@ std::vector<std::string> Excerpts(const std::string& path, const unsigned char* 
   if (count <= 0 || !hits) return {};
   platform::File file;
   platform::FileInfo info;
-  if (platform::File::OpenForReading(path, &file) != 0 || file.Info(&info) != 0 || info.sizeBytes == 0 ||
+  if (!platform::File::OpenForReading(path, &file).ok() || !file.Info(&info).ok() || info.sizeBytes == 0 ||
       info.sizeBytes > kLargestDocument) {
     return {};
   }
   std::vector<char> doc(info.sizeBytes);
-  if (file.ReadFully(doc.data(), doc.size()) != static_cast<long long>(doc.size())) return {};
+  size_t got = 0;
+  if (!file.ReadFully(doc.data(), doc.size(), &got).ok() || got != doc.size()) return {};
   DocumentType type = TypeOfFile(path);
   std::vector<std::string> out;
   if (type == DocumentType::kHtml) {

@@ -69,13 +69,13 @@ class Indexer {
     std::vector<std::string> roots;
     for (const std::string& root : options_.roots) {
       std::string absolute;
-      if (int e = platform::AbsolutePath(root, &absolute)) {
+      if (int e = platform::AbsolutePath(root, &absolute).systemError()) {
         err_ << "vx: " << root << ": " << Trimmed(platform::ErrorText(e)) << "\n";
         return kExitFailure;
       }
       roots.push_back(absolute);
     }
-    platform::AbsolutePath(options_.index, &indexAbsolute_);
+    (void)platform::AbsolutePath(options_.index, &indexAbsolute_);
     for (const std::string& root : roots) {
       if (int code = Walk(root, 0)) return code;
     }
@@ -104,7 +104,7 @@ class Indexer {
       return kExitFailure;
     }
     platform::FileInfo info;
-    bool exists = platform::GetFileInfo(options_.index + "/000.STS", &info) == 0;
+    bool exists = platform::GetFileInfo(options_.index + "/000.STS", &info).ok();
     if (!exists) return CreateIndex();
     if (!index_->OpenIndex(3, nullptr, nullptr, 0, 0, 0)) {
       err_ << "vx: " << options_.index << ": cannot open the index (error " << index_->GetError() << ")\n";
@@ -141,7 +141,7 @@ class Indexer {
 
   int Walk(const std::string& path, int depth) {
     platform::FileInfo info;
-    if (int e = platform::GetLinkInfo(path, &info)) {
+    if (int e = platform::GetLinkInfo(path, &info).systemError()) {
       err_ << "vx: " << path << ": " << Trimmed(platform::ErrorText(e)) << "\n";
       ++stats_.failed;
       return 0;
@@ -149,14 +149,14 @@ class Indexer {
     if (info.kind == platform::FileKind::kDirectory) {
       if (path == indexAbsolute_) return 0;  // never index the index
       platform::DirectoryReader reader;
-      if (int e = platform::DirectoryReader::Open(path, &reader)) {
+      if (int e = platform::DirectoryReader::Open(path, &reader).systemError()) {
         err_ << "vx: " << path << ": " << Trimmed(platform::ErrorText(e)) << "\n";
         ++stats_.failed;
         return 0;
       }
       std::vector<std::string> names;
       platform::DirectoryEntry entry;
-      while (reader.Next(&entry) > 0) {
+      while (reader.Next(&entry).ok()) {
         if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
       }
       std::sort(names.begin(), names.end());

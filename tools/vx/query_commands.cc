@@ -22,7 +22,7 @@ using IndexPtr = std::unique_ptr<IndexObject, Closer>;
 // Opens an existing index for reading; null after a message.
 IndexPtr OpenForReading(const std::string& index, std::ostream& err) {
   platform::FileInfo info;
-  if (platform::GetFileInfo(index + "/000.STS", &info) != 0) {
+  if (!platform::GetFileInfo(index + "/000.STS", &info).ok()) {
     err << "vx: " << index << ": no index here (build one with: vx index " << index << " DIR)\n";
     return nullptr;
   }
@@ -84,7 +84,7 @@ int RunSearch(const SearchOptions& options, std::ostream& out, std::ostream& err
     }
     if (options.excerpts > 0 && n > 0) {
       platform::FileInfo info;
-      if (platform::GetFileInfo(path, &info) != 0) {
+      if (!platform::GetFileInfo(path, &info).ok()) {
         out << "    (file no longer there)\n";
         continue;
       }

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
       {"message_plain.pst", MessageStore(0)}, {"message_permuted.pst", MessageStore(1)}, {"folders.pst", ManyFolders()}};
   for (const auto& [name, bytes] : seeds) {
     platform::File file;
-    if (platform::File::Create(std::string(argv[1]) + "/" + name, &file) != 0 || file.Write(bytes.data(), bytes.size()) != 0) {
+    if (!platform::File::Create(std::string(argv[1]) + "/" + name, &file).ok() || !file.Write(bytes.data(), bytes.size()).ok()) {
       std::fprintf(stderr, "cannot write %s\n", name);
       return 1;
     }

@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 4; ++i) bytes[168 + i] = static_cast<uint8_t>(bytes.size() >> (8 * i));
   }
   platform::File file;
-  if (platform::File::Create(path, &file) != 0) return 0;
-  if (file.Write(bytes.data(), bytes.size()) != 0) return 0;
+  if (!platform::File::Create(path, &file).ok()) return 0;
+  if (!file.Write(bytes.data(), bytes.size()).ok()) return 0;
   file.Close();
   CaStorage* s = nullptr;
   if (caOpenStorage(path.c_str(), 0, &s) != 0) return 0;

@@ -495,7 +495,8 @@ TEST(Loading, SeekFailuresAreTwoAndLeaveTheStructureSafeToTerminate) {
 
 TEST(Exports, TheLibraryExportsEveryDriverCall) {
   platform::DynamicLibrary library;
-  ASSERT_TRUE(library.Load(std::string(SUITE_BINARY_DIR) + "/bin/libkestro.so")) << library.LastErrorText();
+  const suite::Status loaded = library.Load(std::string(SUITE_BINARY_DIR) + "/bin/libkestro.so");
+  ASSERT_TRUE(loaded.ok()) << loaded.ToString();
   for (const char* name : {"cdGetInfo", "cdInitCtlStruct", "cdReleaseCtlStruct", "cdStub", "cdCheckFile", "cdInit",
                            "cdTerminate", "cdGetRootContainer", "cdGetFirstSubContainer", "cdGetNextSubContainer",
                            "cdGetFirstMsg", "cdGetNextMsg", "cdGetObjectData", "cdGetObjectDataV1"}) {

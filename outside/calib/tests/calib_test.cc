@@ -29,7 +29,7 @@ TEST(Calib, OwnFailuresAreDistinctNonZeroCodes) {
   }
   EXPECT_EQ(caOpenStorage(notAStore.c_str(), 0, &s), static_cast<uint32_t>(CA_ERR_NO_DRIVER_ACCEPTS));
   EXPECT_EQ(s, nullptr);
-  platform::RemoveFile(notAStore);
+  (void)platform::RemoveFile(notAStore);
   EXPECT_EQ(caUninstallDriver(id), 0u);
   EXPECT_EQ(caUninstallDriver(id), static_cast<uint32_t>(CA_ERR_BAD_ARGUMENT));
 }

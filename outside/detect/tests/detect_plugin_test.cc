@@ -16,7 +16,8 @@ namespace {
 class DetectPlugin : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(library_.Load(SUITE_BINARY_DIR "/bin/detect/detect.so")) << library_.LastErrorText();
+    const suite::Status loaded = library_.Load(SUITE_BINARY_DIR "/bin/detect/detect.so");
+    ASSERT_TRUE(loaded.ok()) << loaded.ToString();
     detect_ = reinterpret_cast<DetectFileTypeFn>(library_.Symbol(DETECT_EXPORT_NAME));
     ASSERT_NE(detect_, nullptr);
   }

@@ -36,7 +36,7 @@ size_t CorpusBytes() {
 std::string CorpusFile() {
   std::string path = platform::TempDirectory() + "/varnix-bench-corpus-" + std::to_string(CorpusBytes() >> 20) + ".txt";
   platform::FileInfo info;
-  if (platform::GetFileInfo(path, &info) == 0 && info.sizeBytes >= CorpusBytes()) return path;
+  if (platform::GetFileInfo(path, &info).ok() && info.sizeBytes >= CorpusBytes()) return path;
   std::mt19937 rng(42);
   std::vector<std::string> vocabulary;
   std::uniform_int_distribution<int> length(2, 12), letter(0, 25);
@@ -47,7 +47,7 @@ std::string CorpusFile() {
   }
   std::uniform_real_distribution<double> u(0, 1);
   platform::File out;
-  platform::File::Create(path, &out);
+  (void)platform::File::Create(path, &out);
   std::string text;
   size_t written = 0;
   while (written < CorpusBytes()) {
@@ -58,7 +58,7 @@ std::string CorpusFile() {
       text += ' ';
     }
     text.back() = '\n';
-    out.Write(text.data(), text.size());
+    (void)out.Write(text.data(), text.size());
     written += text.size();
   }
   return path;
@@ -69,15 +69,15 @@ std::string CorpusFile() {
 template <typename PerDocument>
 void ReadCorpus(const std::string& path, PerDocument&& document, uint64_t* words, uint64_t* bytes) {
   platform::File in;
-  platform::File::OpenForReading(path, &in);
+  (void)platform::File::OpenForReading(path, &in);
   std::vector<char> buffer(1 << 20);
   std::string carry;
   std::vector<std::pair<const char*, size_t>> list;
   for (;;) {
-    long long n = in.Read(buffer.data(), buffer.size());
-    if (n <= 0) break;
-    *bytes += static_cast<uint64_t>(n);
-    carry.append(buffer.data(), static_cast<size_t>(n));
+    size_t n = 0;
+    if (!in.Read(buffer.data(), buffer.size(), &n).ok() || n == 0) break;
+    *bytes += n;
+    carry.append(buffer.data(), n);
     size_t start = 0;
     for (size_t end; (end = carry.find('\n', start)) != std::string::npos; start = end + 1) {
       list.clear();

@@ -55,16 +55,17 @@ FileSet BuildSampleIndex(const std::string& dir) {
 
   FileSet files;
   platform::DirectoryReader reader;
-  if (platform::DirectoryReader::Open(dir, &reader) != 0) return files;
+  if (!platform::DirectoryReader::Open(dir, &reader).ok()) return files;
   platform::DirectoryEntry e;
-  while (reader.Next(&e) > 0) {
+  while (reader.Next(&e).ok()) {
     if (e.kind != platform::FileKind::kRegular) continue;
     platform::File f;
-    if (platform::File::OpenForReading(dir + "/" + e.name, &f) != 0) continue;
+    if (!platform::File::OpenForReading(dir + "/" + e.name, &f).ok()) continue;
     platform::FileInfo info;
-    f.Info(&info);
+    (void)f.Info(&info);
     std::vector<unsigned char> bytes(info.sizeBytes);
-    f.ReadFully(bytes.data(), bytes.size());
+    size_t got = 0;
+    (void)f.ReadFully(bytes.data(), bytes.size(), &got);
     files[e.name] = std::move(bytes);
   }
   return files;
@@ -72,16 +73,16 @@ FileSet BuildSampleIndex(const std::string& dir) {
 
 void WriteFiles(const std::string& dir, const FileSet& files) {
   platform::DirectoryReader reader;
-  if (platform::DirectoryReader::Open(dir, &reader) == 0) {
+  if (platform::DirectoryReader::Open(dir, &reader).ok()) {
     platform::DirectoryEntry e;
-    while (reader.Next(&e) > 0) {
-      if (e.kind == platform::FileKind::kRegular && !files.count(e.name)) platform::RemoveFile(dir + "/" + e.name);
+    while (reader.Next(&e).ok()) {
+      if (e.kind == platform::FileKind::kRegular && !files.count(e.name)) (void)platform::RemoveFile(dir + "/" + e.name);
     }
   }
-  platform::MakeDirectory(dir);
+  (void)platform::MakeDirectory(dir);
   for (const auto& [name, bytes] : files) {
     platform::File f;
-    if (platform::File::Create(dir + "/" + name, &f) == 0) f.Write(bytes.data(), bytes.size());
+    if (platform::File::Create(dir + "/" + name, &f).ok()) (void)f.Write(bytes.data(), bytes.size());
   }
 }
 

@@ -13,9 +13,9 @@ int IndexFile::OpenForReading(const std::string& path, uint64_t mapSize, uint64_
   path_ = path;
   // Never map past the end: a shorter file than asked is mapped whole, and
   // callers bound every read by Size(). No descriptor is kept open.
-  int err = platform::MapForReading(path, mapSize, requiredSize, &map_);
-  if (err == -1) return kFileTooShort;
-  if (err) return err;
+  suite::Status mapped = platform::MapForReading(path, mapSize, requiredSize, &map_);
+  if (mapped.Is(suite::StatusCode::kTooShort)) return kFileTooShort;
+  if (int err = mapped.systemError()) return err;
   open_ = true;
   writable_ = false;
   return 0;
@@ -28,22 +28,22 @@ int IndexFile::OpenForWriting(const std::string& path, uint64_t mapSize, bool cr
   int err = 0;
   if (!create) {
     platform::FileInfo info;
-    if ((err = platform::GetFileInfo(path, &info)) != 0) return err;
+    if ((err = platform::GetFileInfo(path, &info).systemError()) != 0) return err;
     if (info.sizeBytes < requiredSize) return kFileTooShort;
   }
   // A file made anew has nothing to protect, so only existing files get a
   // working copy.
   std::string target = path;
   if (!create && !workingCopy.empty()) {
-    if ((err = platform::CopyFile(path, workingCopy)) != 0) return err;
+    if ((err = platform::CopyFile(path, workingCopy).systemError()) != 0) return err;
     target = workingCopy;
     workingCopy_ = workingCopy;
   }
   if (create) {
-    err = platform::File::OpenOrCreate(target, &file_);
-    if (!err) err = file_.Truncate(0);
+    err = platform::File::OpenOrCreate(target, &file_).systemError();
+    if (!err) err = file_.Truncate(0).systemError();
   } else {
-    err = platform::File::OpenForUpdate(target, &file_);
+    err = platform::File::OpenForUpdate(target, &file_).systemError();
   }
   if (err) {
     Abandon();
@@ -63,13 +63,14 @@ int IndexFile::Remap(uint64_t newSize) {
   uint64_t oldSize = map_.Size();
   map_.Unmap();
   platform::FileInfo info;
-  int err = file_.Info(&info);
-  if (!err && info.sizeBytes < newSize) err = file_.Truncate(newSize);
+  int err = file_.Info(&info).systemError();
+  if (!err && info.sizeBytes < newSize) err = file_.Truncate(newSize).systemError();
   if (!err) {
-    err = platform::MappedFile::MapDescriptor(file_.Descriptor(), newSize, platform::MappedFile::Mode::kReadWrite, &map_);
+    err = platform::MappedFile::MapDescriptor(file_.Descriptor(), newSize, platform::MappedFile::Mode::kReadWrite, &map_)
+              .systemError();
   }
   if (err && oldSize) {
-    platform::MappedFile::MapDescriptor(file_.Descriptor(), oldSize, platform::MappedFile::Mode::kReadWrite, &map_);
+    (void)platform::MappedFile::MapDescriptor(file_.Descriptor(), oldSize, platform::MappedFile::Mode::kReadWrite, &map_);
   }
   return err;
 }
@@ -81,27 +82,28 @@ int IndexFile::Close(uint64_t finalSize) {
   if (writable_) {
     if (finalSize == 0) finalSize = 1;
     if (workingCopy_.empty()) {
-      err = file_.Truncate(finalSize);
+      err = file_.Truncate(finalSize).systemError();
     } else {
       // Written over the original in place, never emptied first, so readers
       // that have the original mapped never see it shorter than before.
-      file_.Truncate(finalSize);
+      (void)file_.Truncate(finalSize);
       platform::File original;
-      err = platform::File::OpenOrCreate(path_, &original);
+      err = platform::File::OpenOrCreate(path_, &original).systemError();
       std::vector<unsigned char> buffer(1 << 20);
       for (uint64_t done = 0; !err && done < finalSize;) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), finalSize - done));
-        long long got = file_.ReadFullyAt(done, buffer.data(), n);
-        if (got != static_cast<long long>(n)) {
-          err = got < 0 ? errno : EIO;
+        size_t got = 0;
+        err = file_.ReadFullyAt(done, buffer.data(), n, &got).systemError();
+        if (err || got != n) {
+          if (!err) err = EIO;
           break;
         }
-        err = original.WriteAt(done, buffer.data(), n);
+        err = original.WriteAt(done, buffer.data(), n).systemError();
         done += n;
       }
-      if (!err) err = original.Truncate(finalSize);
+      if (!err) err = original.Truncate(finalSize).systemError();
       file_.Close();
-      if (!err) platform::RemoveFile(workingCopy_);
+      if (!err) (void)platform::RemoveFile(workingCopy_);
     }
   }
   file_.Close();

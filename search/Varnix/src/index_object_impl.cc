@@ -98,7 +98,7 @@ void IndexObjectImpl::Cancel() {
 
 int IndexObjectImpl::MapLanguageFile() {
   std::string path = basePath_ + ".LNG";
-  int err = platform::MappedFile::Map(path, platform::MappedFile::Mode::kReadOnly, &language_);
+  int err = platform::MappedFile::Map(path, platform::MappedFile::Mode::kReadOnly, &language_).systemError();
   if (err) {
     LogFailure(err, path);
     return kErrorFileOpen;
@@ -158,9 +158,9 @@ int32_t IndexObjectImpl::OpenIndex(int32_t mode, const char* languageName, const
     options.safeUpdate = safeUpdate_ != 0;
     if (mode == kOpenCreate) {
       if (!languageName || !charTable || charTable[0] != 0) return Fail(kErrorBadArgument);
-      int err = platform::MakeDirectory(path_);
+      int err = platform::MakeDirectory(path_).systemError();
       platform::FileInfo info;
-      if (platform::GetFileInfo(path_, &info) != 0 || info.kind != platform::FileKind::kDirectory) {
+      if (!platform::GetFileInfo(path_, &info).ok() || info.kind != platform::FileKind::kDirectory) {
         LogFailure(err ? err : ENOTDIR, path_);
         return Fail(kErrorFileOpen);
       }
@@ -172,8 +172,8 @@ int32_t IndexObjectImpl::OpenIndex(int32_t mode, const char* languageName, const
       w.PutBytes(charTable, kCharTableSize);
       std::string path = basePath_ + ".LNG";
       platform::File file;
-      err = platform::File::Create(path, &file);
-      if (!err) err = file.Write(w.Bytes().data(), w.Size());
+      err = platform::File::Create(path, &file).systemError();
+      if (!err) err = file.Write(w.Bytes().data(), w.Size()).systemError();
       if (err) {
         LogFailure(err, path);
         return Fail(kErrorFileOpen);
@@ -272,19 +272,19 @@ int32_t IndexObjectImpl::DeleteIndex() {
   std::string dir = path_;
   // Everything in the directory goes: files, then empty subdirectories.
   platform::DirectoryReader reader;
-  if (platform::DirectoryReader::Open(dir, &reader) == 0) {
+  if (platform::DirectoryReader::Open(dir, &reader).ok()) {
     platform::DirectoryEntry entry;
-    while (reader.Next(&entry) > 0) {
+    while (reader.Next(&entry).ok()) {
       if (entry.name == "." || entry.name == "..") continue;
       std::string path = dir + entry.name;
       if (entry.kind == platform::FileKind::kDirectory) {
-        platform::RemoveDirectory(path);
-      } else if (int err = platform::RemoveFile(path)) {
+        (void)platform::RemoveDirectory(path);
+      } else if (int err = platform::RemoveFile(path).systemError()) {
         LogFailure(err, path);
       }
     }
   }
-  platform::RemoveDirectory(dir);
+  (void)platform::RemoveDirectory(dir);
   FreeSegment();
   error_ = kNoError;
   return 1;

@@ -218,14 +218,14 @@ int IndexSegment::FlushSpillBuffer(int bucket) {
   if (s.fill == 0) return kNoError;
   if (!s.file.IsOpen()) {
     if (s.nextFile == 0) {
-      int err = platform::MakeDirectory(SpillDirectory(bucket));
+      int err = platform::MakeDirectory(SpillDirectory(bucket)).systemError();
       if (err && err != EEXIST) {
         LogFailure(err, SpillDirectory(bucket));
         return kErrorResources;
       }
     }
     std::string path = SpillPath(bucket, s.nextFile);
-    if (int err = platform::File::Create(path, &s.file)) {
+    if (int err = platform::File::Create(path, &s.file).systemError()) {
       LogFailure(err, path);
       return kErrorResources;
     }
@@ -233,7 +233,7 @@ int IndexSegment::FlushSpillBuffer(int bucket) {
     s.buffersInFile = 0;
   }
   const unsigned char* buffer = indexing_->buffers.data() + static_cast<size_t>(bucket) * kPostingBufferSize;
-  if (int err = s.file.Write(buffer, s.fill)) {
+  if (int err = s.file.Write(buffer, s.fill).systemError()) {
     LogFailure(err, SpillPath(bucket, s.nextFile - 1));
     return kErrorResources;
   }

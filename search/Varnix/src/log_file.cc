@@ -8,7 +8,7 @@ namespace varnix {
 void LogFailure(int systemError, const std::string& what) {
   std::string text = platform::ErrorText(systemError > 0 ? systemError : 5 /* EIO */) + what + "\n";
   platform::File log;
-  if (platform::File::Create("index.log", &log) == 0) log.Write(text.data(), text.size());
+  if (platform::File::Create("index.log", &log).ok()) (void)log.Write(text.data(), text.size());
 }
 
 }  // namespace varnix

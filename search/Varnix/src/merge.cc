@@ -64,8 +64,8 @@ int IndexSegment::Merge() {
 
 void IndexSegment::DropUnmergedBucket(int bucket) {
   BucketSpill& s = indexing_->buckets[bucket];
-  for (int k = 0; k < s.nextFile; ++k) platform::RemoveFile(SpillPath(bucket, k));
-  platform::RemoveDirectory(SpillDirectory(bucket));
+  for (int k = 0; k < s.nextFile; ++k) (void)platform::RemoveFile(SpillPath(bucket, k));
+  (void)platform::RemoveDirectory(SpillDirectory(bucket));
   unsigned char* table = wordTables_[bucket].MutableData();
   uint32_t used = WordTableUsed(bucket);
   uint32_t previous = s.initialPostings;
@@ -144,15 +144,17 @@ int IndexSegment::MergeBucket(int bucket, std::vector<unsigned char>& readBuffer
     std::string spillPath = SpillPath(bucket, k);
     platform::File spill;
     long long size = -1;
-    if ((err = platform::File::OpenForReading(spillPath, &spill)) == 0) {
-      size = spill.ReadFully(readBuffer.data(), readBuffer.size());
+    if ((err = platform::File::OpenForReading(spillPath, &spill).systemError()) == 0) {
+      size_t got = 0;
+      err = spill.ReadFully(readBuffer.data(), readBuffer.size(), &got).systemError();
+      if (err == 0) size = static_cast<long long>(got);
     }
     if (size < 0) {
-      LogFailure(err ? err : errno, spillPath);
+      LogFailure(err, spillPath);
       return kErrorResources;
     }
     spill.Close();
-    platform::RemoveFile(spillPath);
+    (void)platform::RemoveFile(spillPath);
     const unsigned char* p = readBuffer.data();
     size_t at = 0;
     const size_t end = static_cast<size_t>(size);
@@ -203,7 +205,7 @@ int IndexSegment::MergeBucket(int bucket, std::vector<unsigned char>& readBuffer
       StoreU32Le(table + off + kWordCountOffset, count + 1);
     }
   }
-  platform::RemoveDirectory(SpillDirectory(bucket));
+  (void)platform::RemoveDirectory(SpillDirectory(bucket));
   if ((err = postings.Close(bytes)) != 0) {
     LogFailure(err, path);
     return kErrorResources;

@@ -146,21 +146,21 @@ int IndexSegment::OpenHeader(bool create, bool writable) {
   // A writer first takes the lock on the existing file, so that creating an
   // index over one that another process writes never empties its header.
   platform::File& file = headerFile_.Handle();
-  int err = create ? platform::File::OpenOrCreate(path, &file) : platform::File::OpenForUpdate(path, &file);
+  int err = (create ? platform::File::OpenOrCreate(path, &file) : platform::File::OpenForUpdate(path, &file)).systemError();
   if (err) {
     LogFailure(err, path);
     return kErrorHeaderOpen;
   }
-  err = platform::TryLockExclusive(file);
+  err = platform::TryLockExclusive(file).systemError();
   if (err == EAGAIN) return kSegmentBusy;
   if (err) {
     LogFailure(err, path);
     return kErrorHeaderOpen;
   }
   platform::FileInfo info;
-  if ((err = file.Info(&info)) != 0) return kErrorHeaderOpen;
+  if ((err = file.Info(&info).systemError()) != 0) return kErrorHeaderOpen;
   if (create) {
-    if (file.Truncate(0) != 0) return kErrorHeaderOpen;
+    if (!file.Truncate(0).ok()) return kErrorHeaderOpen;
   } else if (info.sizeBytes != kHeaderSize) {
     return kErrorHeaderBad;
   }
@@ -181,20 +181,20 @@ void IndexSegment::RemoveLeftovers() {
   // writer lock for a moment.
   platform::File probe;
   if (!writable_) {
-    if (platform::File::OpenForUpdate(FilePath(kExtHeader, 0), &probe) != 0) return;
-    if (platform::TryLockExclusive(probe) != 0) return;
+    if (!platform::File::OpenForUpdate(FilePath(kExtHeader, 0), &probe).ok()) return;
+    if (!platform::TryLockExclusive(probe).ok()) return;
   }
   // One walk over the index directory finds both kinds.
   std::vector<int> spillBuckets;
   std::vector<std::string> copies;
   {
     platform::DirectoryReader index;
-    if (platform::DirectoryReader::Open(directory_, &index) != 0) return;
+    if (!platform::DirectoryReader::Open(directory_, &index).ok()) return;
     platform::DirectoryEntry entry;
     auto digits = [](const std::string& n) {
       return n.size() >= 3 && n[0] >= '0' && n[0] <= '9' && n[1] >= '0' && n[1] <= '9' && n[2] >= '0' && n[2] <= '9';
     };
-    while (index.Next(&entry) > 0) {
+    while (index.Next(&entry).ok()) {
       const std::string& n = entry.name;
       if (!digits(n)) continue;
       int number = (n[0] - '0') * 100 + (n[1] - '0') * 10 + (n[2] - '0');
@@ -211,22 +211,22 @@ void IndexSegment::RemoveLeftovers() {
   for (int bucket : spillBuckets) {
     std::string dir = SpillDirectory(bucket);
     platform::DirectoryReader reader;
-    if (platform::DirectoryReader::Open(dir, &reader) != 0) continue;
+    if (!platform::DirectoryReader::Open(dir, &reader).ok()) continue;
     platform::DirectoryEntry entry;
-    while (reader.Next(&entry) > 0) {
+    while (reader.Next(&entry).ok()) {
       if (entry.name == "." || entry.name == "..") continue;
       std::string path = dir + "/" + entry.name;
       if (entry.kind == platform::FileKind::kDirectory) {
-        if (entry.name[0] != '.') platform::RemoveDirectory(path);
+        if (entry.name[0] != '.') (void)platform::RemoveDirectory(path);
       } else if (platform::WildcardMatch("*.TMP", entry.name.c_str())) {
-        if (int err = platform::RemoveFile(path)) LogFailure(err, path);
+        if (int err = platform::RemoveFile(path).systemError()) LogFailure(err, path);
       }
     }
-    platform::RemoveDirectory(dir);
+    (void)platform::RemoveDirectory(dir);
   }
   // Working copies of a writer that did not close: the files they were
   // made from are unchanged, so the copies are dropped.
-  for (const std::string& name : copies) platform::RemoveFile(directory_ + name);
+  for (const std::string& name : copies) (void)platform::RemoveFile(directory_ + name);
 }
 
 void IndexSegment::MapPendingWordTable(int bucket) const {
@@ -275,7 +275,7 @@ int IndexSegment::OpenWordTables(bool create) {
         tablePending_[b] = used != 0;
         if (used == 0) continue;
         platform::FileInfo info;
-        if (int e = platform::GetFileInfo(path, &info)) {
+        if (int e = platform::GetFileInfo(path, &info).systemError()) {
           LogFailure(e, path);
           return kErrorResources;
         }

@@ -8,7 +8,9 @@
 namespace varnix {
 
 std::string NormaliseDirectory(const std::string& path) {
-  std::string absolute = !path.empty() && path[0] == '/' ? path : platform::CurrentDirectory() + "/" + path;
+  std::string current;  // "" when unknown, as the relative path then stays
+  if (path.empty() || path[0] != '/') (void)platform::CurrentDirectory(&current);
+  std::string absolute = !path.empty() && path[0] == '/' ? path : current + "/" + path;
   std::vector<std::string> parts;
   size_t begin = 0;
   while (begin <= absolute.size()) {
@@ -34,7 +36,7 @@ std::string SharedStateName(const std::string& normalisedDirectory) {
 int SharedState::Open(const std::string& directory) {
   name_ = SharedStateName(NormaliseDirectory(directory));
   bool first = false;
-  return platform::SharedMemoryBlock::Open(name_, kSharedStateSize, &block_, &first);
+  return platform::SharedMemoryBlock::Open(name_, kSharedStateSize, &block_, &first).systemError();
 }
 
 }  // namespace varnix

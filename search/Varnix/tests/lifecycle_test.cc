@@ -68,17 +68,17 @@ TEST(OpenIndex, ErrorsForDamagedOrMissingFiles) {
   };
   const Case cases[] = {
       {"intact", [] {}, 0},
-      {"no language file", [&] { platform::RemoveFile(dir + "000.LNG"); }, 6},
+      {"no language file", [&] { (void)platform::RemoveFile(dir + "000.LNG"); }, 6},
       {"wrong signature", [&] { auto l = lng; l[3] ^= 1; WriteAll(dir + "000.LNG", l); }, 6},
       {"language file cut", [&] { WriteAll(dir + "000.LNG", {lng.begin(), lng.begin() + 40}); }, 6},
-      {"no header", [&] { platform::RemoveFile(dir + "000.STS"); }, 4},
+      {"no header", [&] { (void)platform::RemoveFile(dir + "000.STS"); }, 4},
       {"header 1615 bytes", withHeader([](auto& h) { h.pop_back(); }), 5},
       {"header 1617 bytes", withHeader([](auto& h) { h.push_back(0); }), 5},
       {"zone width code 3", withHeader([](auto& h) { h[0] = 3; }), 5},
       {"word table shorter than its used size", withHeader([](auto& h) { h[588] = 200; }), 2},
-      {"no word hash", [&] { platform::RemoveFile(dir + "000.WHS"); }, 6},
+      {"no word hash", [&] { (void)platform::RemoveFile(dir + "000.WHS"); }, 6},
       {"word hash slots beyond the file", withHeader([](auto& h) { h[582] = 2; }), 2},
-      {"record chunk missing", [&] { platform::RemoveFile(dir + "000.RTB"); }, 6},
+      {"record chunk missing", [&] { (void)platform::RemoveFile(dir + "000.RTB"); }, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,9 +189,9 @@ TEST(SafeUpdate, WorkingCopiesDuringWritingAndNoneAfterClose) {
   EXPECT_EQ(originalChunk, ReadAll(dir + "000.RTB"));
   ASSERT_EQ(1, o->CloseIndex());
   platform::DirectoryReader reader;
-  ASSERT_EQ(0, platform::DirectoryReader::Open(dir, &reader));
+  ASSERT_TRUE(platform::DirectoryReader::Open(dir, &reader).ok());
   platform::DirectoryEntry e;
-  while (reader.Next(&e) > 0) EXPECT_EQ(std::string::npos, e.name.find('_')) << e.name;
+  while (reader.Next(&e).ok()) EXPECT_EQ(std::string::npos, e.name.find('_')) << e.name;
   IndexDump dump = ReadIndex(dir);
   ASSERT_EQ(2u, dump.records.size());
   EXPECT_EQ("/second", dump.records[1].name);
@@ -203,12 +203,12 @@ TEST(OpenIndex, RemovesLeftoverSpillFilesAndWorkingCopies) {
   ScratchDir d;
   ASSERT_TRUE(CreateIndex(d.Index()));
   const std::string dir = d.Index() + "/";
-  platform::MakeDirectory(dir + "005");
-  platform::MakeDirectory(dir + "005/sub");
-  platform::MakeDirectory(dir + "005/.keep");
+  (void)platform::MakeDirectory(dir + "005");
+  (void)platform::MakeDirectory(dir + "005/sub");
+  (void)platform::MakeDirectory(dir + "005/.keep");
   WriteAll(dir + "005/0.TMP", {1, 2, 3});
   WriteAll(dir + "005/1.TMP", {1});
-  platform::MakeDirectory(dir + "127");
+  (void)platform::MakeDirectory(dir + "127");
   WriteAll(dir + "127/0.TMP", {1});
   WriteAll(dir + "000_WHS", {1});
   ObjectPtr o = OpenIndex(d.Index());  // also when opening for reading
@@ -223,15 +223,16 @@ TEST(OpenIndex, RemovesLeftoverSpillFilesAndWorkingCopies) {
 
 TEST(LogFile, HoldsTheLastFailureWithItsFile) {
   ScratchDir d;
-  const std::string before = platform::CurrentDirectory();
-  ASSERT_EQ(0, platform::ChangeDirectory(d.Path()));
+  std::string before;
+  ASSERT_TRUE(platform::CurrentDirectory(&before).ok());
+  ASSERT_TRUE(platform::ChangeDirectory(d.Path()).ok());
   ObjectPtr o = MakeObject(d.Path() + "/missing");
   EXPECT_EQ(0, o->OpenIndex(3, nullptr, nullptr, 0, 0, 0));
   EXPECT_EQ(6, o->GetError());
   std::vector<unsigned char> log = ReadAll(d.Path() + "/index.log");
   std::string text(log.begin(), log.end());
   EXPECT_EQ(std::string(std::strerror(ENOENT)) + "\n" + d.Path() + "/missing/000.LNG\n", text);
-  platform::ChangeDirectory(before);
+  (void)platform::ChangeDirectory(before);
 }
 
 TEST(DeleteIndex, RemovesTheDirectory) {

@@ -1,15 +1,16 @@
 // Several processes on one index directory: one writer, readers that stay,
 // the shared state block, and a writer killed before its close.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <functional>
 #include <map>
 
 #include "index_reader.h"
 #include "platform/clock.h"
-#include "platform/process.h"
 #include "shared_state.h"
 #include "test_support.h"
+#include "testing/run_program.h"
 
 namespace varnix_test {
 namespace {
@@ -24,11 +25,7 @@ bool WaitFor(const std::function<bool()>& condition, int millis = 5000) {
   return condition();
 }
 
-int ChildResult(int pid) {
-  int result = -999;
-  platform::WaitChildProcess(pid, &result);
-  return result;
-}
+int ChildResult(int pid) { return testing_support::WaitChild(pid); }
 
 class Processes : public ::testing::Test {
  protected:
@@ -50,7 +47,7 @@ class Processes : public ::testing::Test {
 TEST_F(Processes, SecondWriterFallsBackToReading) {
   ObjectPtr writer = OpenIndex(d_.Index());
   ASSERT_EQ(1, writer->BeginWrite());
-  int pid = platform::StartChildProcess([&] {
+  int pid = testing_support::StartChild([&] {
     ObjectPtr o = OpenIndex(d_.Index());
     if (!o) return 1;
     if (o->BeginWrite() != 0 || o->GetError() != 6) return 2;
@@ -73,7 +70,7 @@ TEST_F(Processes, ReadersStayWhileAWriterWorks) {
   ObjectPtr reader = OpenIndex(d_.Index());
   ASSERT_TRUE(reader);
   int32_t count = 0, hits = 0;
-  int pid = platform::StartChildProcess([&] {
+  int pid = testing_support::StartChild([&] {
     ObjectPtr o = OpenIndex(d_.Index());
     if (!o || o->BeginWrite() != 1) return 1;
     for (int i = 0; i < 50; ++i) {
@@ -98,7 +95,7 @@ TEST_F(Processes, WriterCloseWaitsForRunningSearchesThenPublishes) {
   ASSERT_TRUE(reader);
   // A search running in this process, as the search side counts itself.
   shared_.Set(SharedField::kSearches, 1);
-  int pid = platform::StartChildProcess([&] {
+  int pid = testing_support::StartChild([&] {
     ObjectPtr o = OpenIndex(d_.Index());
     if (!o || o->BeginWrite() != 1) return 1;
     if (PutRecord(o.get(), "/new") != 1 || o->RemoveRecord("/base/one", 9) != 1) return 2;
@@ -120,7 +117,7 @@ TEST_F(Processes, WriterCloseWaitsForRunningSearchesThenPublishes) {
 
 TEST_F(Processes, OpenWaitsWhileAWriterCloses) {
   shared_.Set(SharedField::kClosing, 1);
-  int pid = platform::StartChildProcess([&] {
+  int pid = testing_support::StartChild([&] {
     platform::SleepMillis(400);
     varnix::SharedState s;
     if (s.Open(d_.Index())) return 1;
@@ -161,7 +158,7 @@ TEST_F(Processes, KilledSafeWriterLeavesCopiedFilesUnchanged) {
   std::map<std::string, std::vector<unsigned char>> before;
   for (const char* f : copied) before[f] = ReadAll(dir() + f);
   const auto headerBefore = ReadAll(dir() + "000.STS");
-  int pid = platform::StartChildProcess([&] {
+  int pid = testing_support::StartChild([&] {
     ObjectPtr o = OpenIndex(d_.Index(), true);
     if (!o || o->BeginWrite() != 1) return 1;
     for (int i = 0; i < 200; ++i) {
@@ -175,7 +172,8 @@ TEST_F(Processes, KilledSafeWriterLeavesCopiedFilesUnchanged) {
     for (;;) platform::SleepMillis(1000);
   });
   ASSERT_TRUE(WaitFor([&] { return Exists(Signal("ready")); }));
-  ASSERT_EQ(0, platform::KillChildProcess(pid));
+  // Killed but not reaped here, so that the signal that ended it is checked.
+  ASSERT_EQ(0, kill(pid, SIGKILL));
   EXPECT_EQ(-9, ChildResult(pid));
   for (const char* f : copied) EXPECT_EQ(before[f], ReadAll(dir() + f)) << f;
   EXPECT_EQ(headerBefore, ReadAll(dir() + "000.STS"));

@@ -143,7 +143,8 @@ namespace {
 
 TEST(Exports, LibraryOffersItsThreeFunctionsByName) {
   platform::DynamicLibrary library;
-  ASSERT_TRUE(library.Load(std::string(SUITE_BINARY_DIR) + "/bin/libVarnix.so")) << library.LastErrorText();
+  const suite::Status loaded = library.Load(std::string(SUITE_BINARY_DIR) + "/bin/libVarnix.so");
+  ASSERT_TRUE(loaded.ok()) << loaded.ToString();
   for (const char* name : {"CreateIndexObject", "DestroyIndexObject", "SetIndexProgressCallback", "GetResultScore"}) {
     EXPECT_NE(nullptr, library.Symbol(name)) << name;
   }

@@ -18,30 +18,30 @@ ScratchDir::ScratchDir() {
   path_ = platform::TempDirectory() + "/varnix-test-" + std::to_string(platform::CurrentProcessId()) + "-" +
           std::to_string(counter++);
   RemoveTree(path_);
-  platform::MakeDirectory(path_);
+  (void)platform::MakeDirectory(path_);
 }
 
 ScratchDir::~ScratchDir() {
   RemoveTree(path_);
   // The index's shared state block would outlive the test otherwise.
-  platform::SharedMemoryBlock::RemoveIfUnused(varnix::SharedStateName(varnix::NormaliseDirectory(Index())));
+  (void)platform::SharedMemoryBlock::RemoveIfUnused(varnix::SharedStateName(varnix::NormaliseDirectory(Index())));
 }
 
 void RemoveTree(const std::string& path) {
   platform::DirectoryReader reader;
-  if (platform::DirectoryReader::Open(path, &reader) == 0) {
+  if (platform::DirectoryReader::Open(path, &reader).ok()) {
     platform::DirectoryEntry e;
-    while (reader.Next(&e) > 0) {
+    while (reader.Next(&e).ok()) {
       if (e.name == "." || e.name == "..") continue;
       std::string child = path + "/" + e.name;
       if (e.kind == platform::FileKind::kDirectory) {
         RemoveTree(child);
       } else {
-        platform::RemoveFile(child);
+        (void)platform::RemoveFile(child);
       }
     }
   }
-  platform::RemoveDirectory(path);
+  (void)platform::RemoveDirectory(path);
 }
 
 const unsigned char* LatinTable() {
@@ -59,28 +59,29 @@ const unsigned char* LatinTable() {
 std::vector<unsigned char> ReadAll(const std::string& path) {
   platform::File f;
   std::vector<unsigned char> out;
-  if (platform::File::OpenForReading(path, &f) != 0) return out;
+  if (!platform::File::OpenForReading(path, &f).ok()) return out;
   platform::FileInfo info;
-  f.Info(&info);
+  (void)f.Info(&info);
   out.resize(info.sizeBytes);
-  long long n = f.ReadFully(out.data(), out.size());
-  out.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  size_t n = 0;
+  if (!f.ReadFully(out.data(), out.size(), &n).ok()) n = 0;
+  out.resize(n);
   return out;
 }
 
 void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes) {
   platform::File f;
-  if (platform::File::Create(path, &f) == 0) f.Write(bytes.data(), bytes.size());
+  if (platform::File::Create(path, &f).ok()) (void)f.Write(bytes.data(), bytes.size());
 }
 
 bool Exists(const std::string& path) {
   platform::FileInfo info;
-  return platform::GetFileInfo(path, &info) == 0;
+  return platform::GetFileInfo(path, &info).ok();
 }
 
 uint64_t FileSize(const std::string& path) {
   platform::FileInfo info;
-  return platform::GetFileInfo(path, &info) == 0 ? info.sizeBytes : 0;
+  return platform::GetFileInfo(path, &info).ok() ? info.sizeBytes : 0;
 }
 
 uint32_t U32At(const std::vector<unsigned char>& b, size_t offset) { return common::LoadU32Le(b.data() + offset); }

@@ -14,17 +14,18 @@ namespace {
 int MapRegularFile(const std::string& path, platform::MappedFile* out) {
   platform::File file;
   // Opened without touching the access time and without waiting on a FIFO.
-  int error = platform::File::OpenForReading(path, &file);
+  int error = platform::File::OpenForReading(path, &file).systemError();
   if (error != 0) return error;
   platform::FileInfo info;
-  error = file.Info(&info);
+  error = file.Info(&info).systemError();
   if (error != 0) return error;
   if (info.kind == platform::FileKind::kDirectory) return EISDIR;
   if (info.kind != platform::FileKind::kRegular) return ENODEV;
   if (info.sizeBytes == 0) return EINVAL;  // nothing to map
   if (info.sizeBytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return EFBIG;
   return platform::MappedFile::MapDescriptor(file.Descriptor(), info.sizeBytes,
-                                             platform::MappedFile::Mode::kReadOnly, out);
+                                             platform::MappedFile::Mode::kReadOnly, out)
+      .systemError();
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ void DocumentSource::Forget() {
 int DocumentSource::CompareLastWrite(int64_t fileTime) const {
   if (!IsMappedFile()) return 0;
   platform::FileInfo info;
-  if (platform::GetFileInfo(path_, &info) != 0) return 0;
+  if (!platform::GetFileInfo(path_, &info).ok()) return 0;
   if (fileTime < info.lastWriteTime) return -1;
   return fileTime > info.lastWriteTime ? 1 : 0;
 }

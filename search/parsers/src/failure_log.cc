@@ -11,7 +11,7 @@ void LogOpenFailure(int error, const std::string& name) noexcept {
     text += name;
     text += "\n";
     platform::File log;
-    if (platform::File::Create("log.log", &log) != 0) return;
+    if (!platform::File::Create("log.log", &log).ok()) return;
     (void)log.Write(text.data(), text.size());
   } catch (...) {
     // Out of memory while logging: nothing more useful can be done.

@@ -90,7 +90,7 @@ bool PlainWordMatches(const std::string& doc, const Table& table, const ParserWo
 
 TEST(RealCorpus, InvariantsOnEveryWordOfEveryHtmlFile) {
   platform::FileInfo rootInfo;
-  if (platform::GetFileInfo(kCorpusRoot, &rootInfo) != 0) GTEST_SKIP() << kCorpusRoot << " is absent";
+  if (!platform::GetFileInfo(kCorpusRoot, &rootInfo).ok()) GTEST_SKIP() << kCorpusRoot << " is absent";
   const std::vector<std::string> files = HtmlFilesUnder(kCorpusRoot);
   if (files.empty()) GTEST_SKIP() << "no HTML files under " << kCorpusRoot;
 

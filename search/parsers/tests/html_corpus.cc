@@ -17,9 +17,9 @@ bool IsHtmlName(std::string name) {
 void Collect(const std::string& dir, int depth, std::vector<std::string>* out) {
   if (depth > 12) return;
   platform::DirectoryReader reader;
-  if (platform::DirectoryReader::Open(dir, &reader) != 0) return;
+  if (!platform::DirectoryReader::Open(dir, &reader).ok()) return;
   platform::DirectoryEntry entry;
-  while (reader.Next(&entry) == 1) {
+  while (reader.Next(&entry).ok()) {
     if (entry.name == "." || entry.name == "..") continue;
     const std::string path = dir + "/" + entry.name;
     if (entry.kind == platform::FileKind::kDirectory) {
@@ -40,11 +40,12 @@ std::vector<std::string> HtmlFilesUnder(const std::string& root) {
 
 std::string ReadWhole(const std::string& path) {
   platform::File file;
-  if (platform::File::OpenForReading(path, &file) != 0) return {};
+  if (!platform::File::OpenForReading(path, &file).ok()) return {};
   platform::FileInfo info;
-  if (file.Info(&info) != 0) return {};
+  if (!file.Info(&info).ok()) return {};
   std::string bytes(info.sizeBytes, '\0');
-  if (file.ReadFully(bytes.data(), bytes.size()) != static_cast<long long>(bytes.size())) return {};
+  size_t got = 0;
+  if (!file.ReadFully(bytes.data(), bytes.size(), &got).ok() || got != bytes.size()) return {};
   return bytes;
 }
 

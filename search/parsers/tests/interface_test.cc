@@ -37,7 +37,8 @@ TEST(ParserInterface, HeaderCompilesAsC) { EXPECT_EQ(parsers_c_header_check(), 1
 // parser through the base pointer, checking each slot's own effect.
 TEST(ParserInterface, EverySlotThroughTheBasePointerOfLoadedLibrary) {
   platform::DynamicLibrary library;
-  ASSERT_TRUE(library.Load(std::string(SUITE_BINARY_DIR) + "/bin/libparsers.so")) << library.LastErrorText();
+  const suite::Status loaded = library.Load(std::string(SUITE_BINARY_DIR) + "/bin/libparsers.so");
+  ASSERT_TRUE(loaded.ok()) << loaded.ToString();
   const Table table = LetterTable();
   for (const Exports& e : kExports) {
     SCOPED_TRACE(e.create);
@@ -182,9 +183,9 @@ TEST(ParserInterface, UnmappableFilesAreLogged) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.create) WriteFile(c.file, "");
-    if (c.directory) platform::MakeDirectory(c.file);
+    if (c.directory) (void)platform::MakeDirectory(c.file);
     for (Kind kind : {Kind::kHtml, Kind::kText, Kind::kXml}) {
-      platform::RemoveFile("log.log");
+      (void)platform::RemoveFile("log.log");
       auto p = Make(kind, table);
       ParserWord w{};
       EXPECT_EQ(p->Open(c.file, 0, &w), 0);
@@ -213,7 +214,7 @@ TEST(ParserInterface, MappedFileSizeAndFileTime) {
   const Table table = LetterTable();
   WriteFile("times.txt", "alpha beta ");
   platform::FileInfo info;
-  ASSERT_EQ(platform::GetFileInfo("times.txt", &info), 0);
+  ASSERT_TRUE(platform::GetFileInfo("times.txt", &info).ok());
   for (Kind kind : {Kind::kHtml, Kind::kText, Kind::kXml}) {
     auto p = Make(kind, table);
     ParserWord w{};

@@ -18,8 +18,8 @@ class TempWorkingDirectory : public ::testing::Environment {
   void SetUp() override {
     std::string dir = platform::TempDirectory() + "/parsers_tests_" + std::to_string(platform::CurrentUnixMillis()) +
                       "_" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF);
-    ASSERT_EQ(platform::MakeDirectory(dir), 0) << dir;
-    ASSERT_EQ(platform::ChangeDirectory(dir), 0) << dir;
+    ASSERT_TRUE(platform::MakeDirectory(dir).ok()) << dir;
+    ASSERT_TRUE(platform::ChangeDirectory(dir).ok()) << dir;
   }
 };
 
@@ -114,16 +114,17 @@ Table CorpusTable() {
 
 void WriteFile(const std::string& name, const std::string& bytes) {
   platform::File file;
-  ASSERT_EQ(platform::File::Create(name, &file), 0) << name;
-  ASSERT_EQ(file.Write(bytes.data(), bytes.size()), 0) << name;
+  ASSERT_TRUE(platform::File::Create(name, &file).ok()) << name;
+  ASSERT_TRUE(file.Write(bytes.data(), bytes.size()).ok()) << name;
 }
 
 std::string ReadFile(const std::string& name) {
   platform::File file;
-  if (platform::File::OpenForReading(name, &file) != 0) return "<missing>";
+  if (!platform::File::OpenForReading(name, &file).ok()) return "<missing>";
   std::string content(1 << 16, '\0');
-  const long long n = file.ReadFully(content.data(), content.size());
-  content.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  size_t n = 0;
+  if (!file.ReadFully(content.data(), content.size(), &n).ok()) n = 0;
+  content.resize(n);
   return content;
 }
 

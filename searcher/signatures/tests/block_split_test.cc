@@ -188,19 +188,19 @@ std::vector<NamedFile> FixtureFiles() {
   for (const char* folder : {"pst", "dxf"}) {
     const std::string dir = std::string(SUITE_FIXTURES_DIR) + "/" + folder;
     platform::DirectoryReader reader;
-    if (platform::DirectoryReader::Open(dir, &reader) != 0) continue;
+    if (!platform::DirectoryReader::Open(dir, &reader).ok()) continue;
     platform::DirectoryEntry entry;
-    while (reader.Next(&entry) == 1) {
+    while (reader.Next(&entry).ok()) {
       if (entry.kind != platform::FileKind::kRegular) continue;
       if (!platform::WildcardMatch("*.pst", entry.name.c_str()) && !platform::WildcardMatch("*.dxf", entry.name.c_str())) {
         continue;
       }
       platform::File file;
-      if (platform::File::OpenForReading(dir + "/" + entry.name, &file) != 0) continue;
+      if (!platform::File::OpenForReading(dir + "/" + entry.name, &file).ok()) continue;
       Bytes bytes(512 * 1024);
-      const long long n = file.ReadFully(bytes.data(), bytes.size());
-      if (n <= 0) continue;
-      bytes.resize(static_cast<size_t>(n));  // the first 512 KiB are plenty
+      size_t n = 0;
+      if (!file.ReadFully(bytes.data(), bytes.size(), &n).ok() || n == 0) continue;
+      bytes.resize(n);  // the first 512 KiB are plenty
       files.push_back({std::string(folder) + "/" + entry.name, std::move(bytes)});
     }
   }
