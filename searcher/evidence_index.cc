@@ -19,7 +19,7 @@ void IndexOutput::Write(std::string_view text) {
 
 void IndexOutput::Flush() {
   if (buffer_.empty()) return;
-  if (error_ == 0) error_ = file_.Write(buffer_.data(), buffer_.size()).systemError();
+  if (error_.ok()) error_ = file_.Write(buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 

@@ -6,26 +6,27 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file.h"
+#include "common/status.h"
+#include "platform/output_file.h"
 
 namespace searcher {
 
-// A buffered writer over the index file. Write errors are remembered; the
-// walk goes on regardless and the index then ends short.
+// A buffered writer over the index file. The first write error is
+// remembered and nothing more is written: an index that misses files must
+// not look complete, so the walk stops at it and the caller removes the file.
 class IndexOutput {
  public:
-  explicit IndexOutput(platform::File file) : file_(std::move(file)) {}
-  ~IndexOutput() { Flush(); }
+  explicit IndexOutput(platform::OutputFile& file) : file_(file) {}
   void Write(std::string_view text);
   // Puts everything written so far on disk (the index file lists itself
   // with what has reached the disk when the walk meets it).
   void Flush();
-  int Error() const { return error_; }
+  const suite::Status& Error() const { return error_; }
 
  private:
-  platform::File file_;
+  platform::OutputFile& file_;
   std::string buffer_;
-  int error_ = 0;
+  suite::Status error_;
 };
 
 // The lines before the first File element, for an index named

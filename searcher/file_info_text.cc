@@ -20,14 +20,18 @@ std::string FormatInfo(int64_t created, int64_t accessed, int64_t written, int64
 }
 
 int Describe(const platform::FileInfo& info, std::string* text, uint64_t* sizeBytes) {
-  *text = FormatInfo(platform::FileTimeToUnixMillis(info.creationTime),
-                     platform::FileTimeToUnixMillis(info.lastAccessTime),
-                     platform::FileTimeToUnixMillis(info.lastWriteTime), static_cast<int64_t>(info.sizeBytes));
+  *text = FileInfoText(info);
   *sizeBytes = info.sizeBytes;
   return 0;
 }
 
 }  // namespace
+
+std::string FileInfoText(const platform::FileInfo& info) {
+  return FormatInfo(platform::FileTimeToUnixMillis(info.creationTime),
+                    platform::FileTimeToUnixMillis(info.lastAccessTime),
+                    platform::FileTimeToUnixMillis(info.lastWriteTime), static_cast<int64_t>(info.sizeBytes));
+}
 
 int ReadFileInfo(const std::string& path, std::string* text, uint64_t* sizeBytes) {
   platform::FileInfo info;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_info.h"
+
 namespace searcher {
 
 // Sets *text to
@@ -17,6 +19,9 @@ int ReadFileInfo(const std::string& path, std::string* text, uint64_t* sizeBytes
 // As ReadFileInfo, but a symbolic link describes itself (its own times, and
 // the length of the path it holds as its size).
 int ReadLinkInfo(const std::string& path, std::string* text, uint64_t* sizeBytes);
+
+// The same text for information already read (from an open descriptor).
+std::string FileInfoText(const platform::FileInfo& info);
 
 // The attribute text written for a file whose information cannot be read:
 // every time and both sizes are -1.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/md5.h"
+#include "platform/entry_file.h"
 #include "platform/file.h"
 #include "searcher/identifier.h"
 #include "searcher/type_codes.h"
@@ -21,12 +22,16 @@ constexpr size_t kDigestReadChunkBytes = 64 * 1024;
 // Hands out the file's bytes in 1024-byte blocks exactly as reading 1024
 // bytes at a time would (full blocks, then one short block at the end, or an
 // empty one when the file ends on a block boundary), while asking the system
-// for `chunkBytes` (a multiple of the block size) at a time. A read error ends the blocks like the end of the file.
+// for `chunkBytes` (a multiple of the block size) at a time. A read error
+// ends the blocks like the end of the file and is remembered: what was read
+// is then not the file, and no digest or type may be given for it.
+// `ReadFn(buffer, length, &got)` returns false on an error.
+template <typename ReadFn>
 class BlockReader {
  public:
   // The chunk is not cleared first: only bytes the system filled are handed out.
-  BlockReader(platform::File& file, size_t chunkBytes)
-      : file_(file), chunk_(std::make_unique_for_overwrite<unsigned char[]>(chunkBytes)), chunkBytes_(chunkBytes) {}
+  BlockReader(ReadFn read, size_t chunkBytes)
+      : read_(read), chunk_(std::make_unique_for_overwrite<unsigned char[]>(chunkBytes)), chunkBytes_(chunkBytes) {}
 
   // Returns the next block and its length; *last is set for the final one.
   const unsigned char* Next(size_t* length, bool* last) {
@@ -39,44 +44,42 @@ class BlockReader {
     return block;
   }
 
+  bool Failed() const { return failed_; }
+
  private:
   void Refill() {
     filled_ = 0;
     position_ = 0;
     while (filled_ < chunkBytes_) {
-      size_t n = 0;
-      if (!file_.Read(chunk_.get() + filled_, chunkBytes_ - filled_, &n).ok() || n == 0) {
+      size_t got = 0;
+      if (!read_(chunk_.get() + filled_, chunkBytes_ - filled_, &got)) failed_ = true;
+      if (got == 0) {
         atEnd_ = true;
         break;
       }
-      filled_ += n;
+      filled_ += got;
     }
   }
 
-  platform::File& file_;
+  ReadFn read_;
   std::unique_ptr<unsigned char[]> chunk_;
   size_t chunkBytes_;
   size_t filled_ = 0;
   size_t position_ = 0;
   bool atEnd_ = false;
+  bool failed_ = false;
 };
 
-}  // namespace
-
-int IdentifyFile(const std::string& path, bool wantDigest, bool wantType, char digest[kDigestTextBytes],
-                 uint32_t* typeCode, bool* encrypted, uint64_t fileSize, const SignatureTestFn* tests) {
-  if (!wantDigest && !wantType) return 0;
-  *encrypted = false;
-  Identifier identifier(kBaseDirectory, tests);
+// One pass over an open regular file; `pathForOthers` names it for the
+// plug-in and the kit, which open it themselves. `close` is called once the
+// file is read, before they do. Returns 0, or 1 after a read error.
+template <typename ReadFn, typename CloseFn>
+int IdentifyReadable(ReadFn read, CloseFn close, const std::string& pathForOthers, bool wantDigest, bool wantType,
+                     char digest[kDigestTextBytes], uint32_t* typeCode, bool* encrypted, uint64_t fileSize,
+                     Identifier& identifier) {
   common::Md5 md5;
-
-  platform::File file;
-  if (!platform::File::OpenForReading(path, &file).ok()) return 1;
-  platform::FileInfo info;
-  if (!file.Info(&info).ok() || info.kind != platform::FileKind::kRegular) return 1;
-
   int32_t type = kEngineFeedMore;
-  BlockReader reader(file, wantDigest ? kDigestReadChunkBytes : kBlockBytes);
+  BlockReader<ReadFn> reader(read, wantDigest ? kDigestReadChunkBytes : kBlockBytes);
   bool atEnd = false;
   while (!atEnd) {
     size_t n = 0;
@@ -86,17 +89,49 @@ int IdentifyFile(const std::string& path, bool wantDigest, bool wantType, char d
     if (wantType && type == kEngineFeedMore) type = identifier.FeedBlock(block, n, fileSize);
     if (!wantDigest && type != kEngineFeedMore) break;
   }
+  close();
+  if (reader.Failed()) return 1;
   if (wantDigest) {
     unsigned char bytes[common::Md5::kDigestBytes];
     md5.Final(bytes);
     for (size_t i = 0; i < sizeof bytes; ++i) std::snprintf(digest + 2 * i, 3, "%.2x", bytes[i]);
   }
-  file.Close();
   if (wantType) {
     *typeCode = static_cast<uint32_t>(type);
-    if (type == kEngineFeedMore || type == kEngineAllRejected) *typeCode = identifier.IdentifyWhole(path, encrypted);
+    if (type == kEngineFeedMore || type == kEngineAllRejected) {
+      *typeCode = identifier.IdentifyWhole(pathForOthers, encrypted);
+    }
   }
   return 0;
+}
+
+}  // namespace
+
+int IdentifyFile(const std::string& path, bool wantDigest, bool wantType, char digest[kDigestTextBytes],
+                 uint32_t* typeCode, bool* encrypted, uint64_t fileSize, const SignatureTestFn* tests) {
+  if (!wantDigest && !wantType) return 0;
+  *encrypted = false;
+  Identifier identifier(kBaseDirectory, tests);
+
+  platform::File file;
+  if (!platform::File::OpenForReading(path, &file).ok()) return 1;
+  platform::FileInfo info;
+  if (!file.Info(&info).ok() || info.kind != platform::FileKind::kRegular) return 1;
+  const auto read = [&file](void* buffer, size_t length, size_t* got) { return file.Read(buffer, length, got).ok(); };
+  return IdentifyReadable(read, [&file] { file.Close(); }, path, wantDigest, wantType, digest, typeCode, encrypted,
+                          fileSize, identifier);
+}
+
+int IdentifyEntryFile(platform::EntryFile& file, const std::string& pathForOthers, char digest[kDigestTextBytes],
+                      uint32_t* typeCode, bool* encrypted, const SignatureTestFn* tests) {
+  *encrypted = false;
+  if (!file.IsOpen() || file.Info().kind != platform::FileKind::kRegular) return 1;
+  Identifier identifier(kBaseDirectory, tests);
+  const auto read = [&file](void* buffer, size_t length, size_t* got) { return file.Read(buffer, length, got).ok(); };
+  // The plug-in and the kit open the file by the path to this descriptor,
+  // so it stays open until they are done.
+  return IdentifyReadable(read, [] {}, pathForOthers, true, true, digest, typeCode, encrypted, file.Info().sizeBytes,
+                          identifier);
 }
 
 }  // namespace searcher

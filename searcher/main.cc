@@ -4,18 +4,28 @@
 #include <string>
 
 #include "searcher/command_line.h"
-#include "searcher/directory_walk.h"
+#include "searcher/index_mode.h"
 #include "searcher/single_file_mode.h"
+
+namespace {
+
+void WriteAll(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const searcher::CommandLine commandLine = searcher::ParseCommandLine(argc, argv);
   if (!commandLine.indexDirectory.empty()) {
-    searcher::WalkDirectory(commandLine.indexDirectory);
-    return 0;  // index mode always ends with 0, whatever the walk reported
+    std::string errors;
+    const int exitCode = searcher::RunIndexMode(commandLine.indexDirectory, &errors);
+    WriteAll(stderr, errors);
+    return exitCode;
   }
   std::string output;
   const int exitCode = searcher::RunSingleFileMode(commandLine, &output);
-  std::fwrite(output.data(), 1, output.size(), stdout);
-  std::fflush(stdout);
+  WriteAll(stdout, output);
   return exitCode;
 }

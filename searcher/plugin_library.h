@@ -10,12 +10,21 @@
 
 #include <string>
 
+#include "platform/directory_handle.h"
 #include "platform/dynamic_library.h"
 
 namespace searcher {
 
 // Loads the library at `path` into *out (see platform::DynamicLibrary::Load).
 bool LoadPluginLibrary(const std::string& path, platform::DynamicLibrary* out);
+
+// While set (index mode sets it to the root it walks), a library that lies
+// inside that directory is never loaded: not when the library's own
+// directory lies there, nor when the lookup starts there (the current
+// directory). Evidence must not be able to plant code the walk runs.
+// Setting or clearing it lets the kept library go, so the next load checks.
+void SetPluginExcludedTree(const platform::NodeId& root);
+void ClearPluginExcludedTree();
 
 // How many loads in this process could not reuse the kept library (the
 // first one, and every one after the library was removed, replaced or

@@ -10,6 +10,7 @@
 #include "common/md5.h"
 #include "outside/dfk/tests/sample_files.h"
 #include "outside/dfk/tests/temp_tree.h"
+#include "platform/fault_injection.h"
 #include "platform/file.h"
 #include "platform/file_info.h"
 #include "searcher/file_info_text.h"
@@ -173,6 +174,22 @@ TEST_F(IdentifyFileTest, WhatCannotBeReadAsAFileFailsAtOnceAndLeavesResultsAlone
     Result r = Identify(path, true, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.digest, "unchanged");
+    EXPECT_EQ(r.type, 0xABCDu);
+  }
+}
+
+TEST_F(IdentifyFileTest, AReadErrorAnywhereGivesNoDigestAndNoType) {
+  // 200,000 bytes come in four reads of up to 64 KiB and an empty one.
+  const std::string path = tree_.Write("failing.bin", Pattern(200000));
+  for (uint64_t n : {1, 3, 4}) {
+    SCOPED_TRACE(n);
+    Result r;
+    {
+      platform::ScopedFault fault(platform::FaultPoint::kRead, n, EIO);
+      r = Identify(path, true, true, searcher::StandardSignatureTests());
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.digest, "unchanged");  // never the digest of part of the file
     EXPECT_EQ(r.type, 0xABCDu);
   }
 }

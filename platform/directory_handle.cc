@@ -1,0 +1,168 @@
+#include "platform/directory_handle.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/fault_injection.h"
+#include "platform/file_time.h"
+
+namespace platform {
+namespace {
+
+constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+FileKind KindOfDirent(unsigned char type) {
+  switch (type) {
+    case DT_REG: return FileKind::kRegular;
+    case DT_DIR: return FileKind::kDirectory;
+    case DT_LNK: return FileKind::kSymlink;
+    case DT_FIFO: return FileKind::kFifo;
+    case DT_SOCK: return FileKind::kSocket;
+    case DT_CHR: return FileKind::kCharDevice;
+    case DT_BLK: return FileKind::kBlockDevice;
+    default: return FileKind::kOther;
+  }
+}
+
+FileKind KindOfMode(uint32_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG: return FileKind::kRegular;
+    case S_IFDIR: return FileKind::kDirectory;
+    case S_IFLNK: return FileKind::kSymlink;
+    case S_IFIFO: return FileKind::kFifo;
+    case S_IFSOCK: return FileKind::kSocket;
+    case S_IFCHR: return FileKind::kCharDevice;
+    case S_IFBLK: return FileKind::kBlockDevice;
+    default: return FileKind::kOther;
+  }
+}
+
+int64_t FileTimeOf(const struct statx_timestamp& t) { return FileTimeFromUnix(t.tv_sec, t.tv_nsec); }
+
+// The entry `name` of the directory `dirFd` itself, as GetLinkInfo describes
+// a path. Returns 0 or errno.
+int GetEntryInfo(int dirFd, const std::string& name, FileInfo* out) {
+  struct statx sx {};
+  if (statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return errno;
+  out->kind = KindOfMode(sx.stx_mode);
+  out->creationTime = (sx.stx_mask & STATX_BTIME) ? FileTimeOf(sx.stx_btime) : FileTimeOf(sx.stx_ctime);
+  out->lastAccessTime = FileTimeOf(sx.stx_atime);
+  out->lastWriteTime = FileTimeOf(sx.stx_mtime);
+  out->sizeBytes = sx.stx_size;
+  out->allocatedBytes = sx.stx_blocks * 512ULL;
+  return 0;
+}
+
+int OpenRetryingSignals(int dirFd, const char* name, int flags) {
+  for (;;) {
+    const int fd = openat(dirFd, name, flags);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+}  // namespace
+
+DirectoryHandle::~DirectoryHandle() { Close(); }
+
+DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
+    : fd_(other.fd_), stream_(other.stream_), id_(other.id_) {
+  other.fd_ = -1;
+  other.stream_ = nullptr;
+}
+
+DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    stream_ = other.stream_;
+    id_ = other.id_;
+    other.fd_ = -1;
+    other.stream_ = nullptr;
+  }
+  return *this;
+}
+
+void DirectoryHandle::Close() {
+  if (stream_) {
+    closedir(static_cast<DIR*>(stream_));  // closes fd_ too
+  } else if (fd_ >= 0) {
+    close(fd_);
+  }
+  stream_ = nullptr;
+  fd_ = -1;
+}
+
+suite::Status DirectoryHandle::Adopt(int fd, const std::string& context) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    close(fd);
+    return suite::Status::FromErrno(e, context);
+  }
+  Close();
+  fd_ = fd;
+  id_ = NodeId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return suite::Status::Ok();
+}
+
+suite::Status DirectoryHandle::Open(const std::string& path, DirectoryHandle* out) {
+  if (int e = FaultAt(FaultPoint::kOpen)) return suite::Status::FromErrno(e, "open directory " + path);
+  const int fd = OpenRetryingSignals(AT_FDCWD, path.c_str(), kListFlags);
+  if (fd < 0) return suite::Status::FromErrno(errno, "open directory " + path);
+  return out->Adopt(fd, "open directory " + path);
+}
+
+suite::Status DirectoryHandle::OpenForLookup(const std::string& path, DirectoryHandle* out) {
+  if (int e = FaultAt(FaultPoint::kOpen)) return suite::Status::FromErrno(e, "open directory " + path);
+  const int fd = OpenRetryingSignals(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return suite::Status::FromErrno(errno, "open directory " + path);
+  return out->Adopt(fd, "open directory " + path);
+}
+
+suite::Status DirectoryHandle::OpenSubdirectory(const std::string& name, DirectoryHandle* out) const {
+  if (int e = FaultAt(FaultPoint::kOpen)) return suite::Status::FromErrno(e, "open directory " + name);
+  const int fd = OpenRetryingSignals(fd_, name.c_str(), kListFlags | O_NOFOLLOW);
+  if (fd < 0) {
+    const int e = errno;
+    // ELOOP: the entry is a link now; ENOTDIR: it is something else.
+    if (e == ELOOP || e == ENOTDIR) return suite::Status::Make(suite::StatusCode::kWrongKind, "open directory " + name, e);
+    return suite::Status::FromErrno(e, "open directory " + name);
+  }
+  return out->Adopt(fd, "open directory " + name);
+}
+
+suite::Status DirectoryHandle::Next(DirectoryEntry* out, bool* end) {
+  *end = false;
+  if (fd_ < 0) return suite::Status::InvalidArgument("list a closed directory");
+  if (!stream_) {
+    DIR* stream = fdopendir(fd_);
+    if (!stream) return suite::Status::FromErrno(errno, "list directory");
+    stream_ = stream;
+  }
+  if (int e = FaultAt(FaultPoint::kRead)) return suite::Status::FromErrno(e, "list directory");
+  errno = 0;
+  const struct dirent* entry = readdir(static_cast<DIR*>(stream_));
+  if (!entry) {
+    if (errno != 0) return suite::Status::FromErrno(errno, "list directory");
+    *end = true;
+    return suite::Status::Ok();
+  }
+  out->name = entry->d_name;
+  out->kind = KindOfDirent(entry->d_type);
+  if (entry->d_type == DT_UNKNOWN) {
+    FileInfo info;
+    out->kind = EntryInfo(out->name, &info).ok() ? info.kind : FileKind::kOther;
+  }
+  return suite::Status::Ok();
+}
+
+suite::Status DirectoryHandle::EntryInfo(const std::string& name, FileInfo* out) const {
+  if (const int e = GetEntryInfo(fd_, name, out)) return suite::Status::FromErrno(e, "information of " + name);
+  return suite::Status::Ok();
+}
+
+}  // namespace platform
