@@ -33,6 +33,39 @@ enum {
   KESTRO_DAMAGED = 14        /* damaged or unexpected structure */
 };
 
+/* Request codes: word 0 of an ObjectRequest names what cdGetObjectData
+ * answers. Codes 20, 67 and 69 are answered from the node table alone; the
+ * others read the node's data. Any other code gives KESTRO_UNKNOWN. */
+typedef enum KestroRequestCode {
+  KESTRO_REQUEST_DISPLAY_NAME = 10,
+  KESTRO_REQUEST_MESSAGE_ID = 20,          /* "<nid in hex>@kestro.local" */
+  KESTRO_REQUEST_SENDER_NAME = 22,
+  KESTRO_REQUEST_SENDER_ADDRESS = 23,
+  KESTRO_REQUEST_EMPTY_24 = 24,            /* succeeds, writes nothing */
+  KESTRO_REQUEST_SENT_DATE = 25,           /* "YYYY-MM-DD hh:mm:ss.mmm", UTC */
+  KESTRO_REQUEST_RECIPIENT_NAME = 28,
+  KESTRO_REQUEST_RECIPIENT_ADDRESS = 29,
+  KESTRO_REQUEST_EMPTY_30 = 30,            /* succeeds, writes nothing */
+  KESTRO_REQUEST_RECEIVED_DATE = 31,
+  KESTRO_REQUEST_SUBJECT = 34,             /* subject prefix bytes removed */
+  KESTRO_REQUEST_PLAIN_BODY = 42,
+  KESTRO_REQUEST_HTML_BODY = 43,
+  KESTRO_REQUEST_ATTACHMENT_COUNT = 59,    /* result in word 3 */
+  KESTRO_REQUEST_ATTACHMENT_FILE_NAME = 60,
+  KESTRO_REQUEST_ATTACHMENT_CHUNK = 61,    /* word 4 attachment id, word 3 chunk index */
+  KESTRO_REQUEST_ATTACHMENT_LIST = 62,     /* separator record in word 6 */
+  KESTRO_REQUEST_ATTACHMENT_ID = 63,       /* word 4 attachment ordinal */
+  KESTRO_REQUEST_ATTACHMENT_SIZE = 64,     /* word 4 attachment ordinal; result in word 3 */
+  KESTRO_REQUEST_CODE_PAGE = 66,           /* result in word 5 */
+  KESTRO_REQUEST_NODE_ID_PATH = 67,        /* 4-byte node ids, outermost first */
+  KESTRO_REQUEST_TRANSPORT_HEADERS = 68,
+  KESTRO_REQUEST_FOLDER_NAME_PATH = 69,    /* names joined by "|" */
+  KESTRO_REQUEST_RTF_AS_TEXT = 105,        /* "=XX" per byte of the compressed RTF */
+  KESTRO_REQUEST_ATTACHMENT_DATA_RAW = 106, /* a block list is returned unexpanded */
+  KESTRO_REQUEST_RTF_AS_BYTES = 107,
+  KESTRO_REQUEST_RTF_ONLY = 108            /* word 3: 1 when only an RTF body exists */
+} KestroRequestCode;
+
 /* One block-tree leaf entry, kept as the file holds it (12 bytes). */
 typedef struct KestroBlockEntry {
   uint32_t bid;
@@ -112,7 +145,7 @@ typedef struct DataChunk {
 
 /* One object-data request: seven words, the last one a pointer. */
 typedef struct ObjectRequest {
-  uint32_t code;       /* request code */
+  uint32_t code;       /* request code (KestroRequestCode) */
   uint32_t handle;     /* node id of the folder or message */
   uint32_t unused;
   uint32_t word3;      /* argument or result */

@@ -8,15 +8,6 @@ namespace kestro {
 
 namespace {
 
-constexpr uint32_t kEntryBytes = 496;
-constexpr uint32_t kCountOffset = 496;
-constexpr uint32_t kLevelOffset = 499;
-constexpr uint32_t kTypeOffset = 500;
-constexpr uint32_t kTypeRepeatOffset = 501;
-constexpr uint32_t kIntermediateEntrySize = 12;
-constexpr uint32_t kChildOffsetInEntry = 8;
-constexpr uint32_t kBlockEntrySize = 12;
-constexpr uint32_t kNodeEntrySize = 16;
 // Used when the host cannot tell the file's size.
 constexpr uint64_t kFallbackPageBudget = uint64_t{1} << 23;
 
@@ -54,12 +45,12 @@ Status VisitPage(Walk* walk, uint64_t offset, int expectedLevel) {
   uint8_t page[kPageSize];
   Status status = ReadAt(walk->ctl, offset, page, sizeof page, kShortRead);
   if (status != kOk) return status;
-  if (page[kTypeOffset] != walk->pageType || page[kTypeRepeatOffset] != walk->pageType) return kNotAStore;
-  const uint32_t count = page[kCountOffset];
-  const int level = page[kLevelOffset];
+  if (page[kPageTypeOffset] != walk->pageType || page[kPageTypeRepeatOffset] != walk->pageType) return kNotAStore;
+  const uint32_t count = page[kPageEntryCountOffset];
+  const int level = page[kPageLevelOffset];
   if (expectedLevel >= 0 && level != expectedLevel) return kDamaged;
   if (level > 0) {
-    if (count > kEntryBytes / kIntermediateEntrySize) return kDamaged;
+    if (count > kPageEntryBytes / kIntermediateEntrySize) return kDamaged;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t child = common::LoadU32Le(page + i * kIntermediateEntrySize + kChildOffsetInEntry);
       status = VisitPage(walk, child, level - 1);
@@ -69,7 +60,7 @@ Status VisitPage(Walk* walk, uint64_t offset, int expectedLevel) {
   }
   const bool blocks = walk->pageType == kBlockTreePageType;
   const uint32_t entrySize = blocks ? kBlockEntrySize : kNodeEntrySize;
-  if (count > kEntryBytes / entrySize) return kDamaged;
+  if (count > kPageEntryBytes / entrySize) return kDamaged;
   if (count == 0) return kOk;
   if (blocks) {
     status = ReserveBlocks(walk->ctl, uint64_t{walk->ctl->blockTable.count} + count);

@@ -5,6 +5,7 @@
 #include "kestro_driver.h"
 #include "node_data.h"
 #include "request.h"
+#include "request_table.h"
 #include "store_header.h"
 #include "tables.h"
 
@@ -65,23 +66,20 @@ uint32_t NextChild(const CtlStruct* ctl, uint32_t current, uint32_t* out, bool (
   return ScanChildren(ctl, static_cast<uint32_t>(index) + 1, parent, kind, out);
 }
 
-// Runs one request on `words` (word 1 already the node table index).
+// Runs one request on `words` (word 1 already the node table index). The
+// table-index entry point has no node-table codes.
 uint32_t Run(CtlStruct* ctl, ObjectRequest* words, DataChunk* out, bool nodeTableCodes) {
+  const RequestEntry* entry = FindRequest(words->code);
+  if (!entry) return kUnknown;
   DataChunk scratch{};
   Request r{ctl, words, out ? out : &scratch, nullptr};
-  if (nodeTableCodes) {
-    if (words->code == 20) return AnswerMessageId(r);
-    if (words->code == 67) return AnswerNodeIdPath(r);
-    if (words->code == 69) return AnswerFolderNamePath(r);
-  }
-  const Handler handler = FindHandler(words->code);
-  if (!handler) return kUnknown;
+  if (entry->source == RequestSource::kNodeTable) return nodeTableCodes ? entry->handler(r) : kUnknown;
   const KestroNodeEntry node = ctl->nodeTable.entries[words->handle];
   NodeData data(ctl);
   const Status status = ReadNodeData(ctl, node.bidData, node.bidSub, &data);
   if (status != kOk) return status;
   r.node = &data;
-  return handler(r);
+  return entry->handler(r);
 }
 
 }  // namespace

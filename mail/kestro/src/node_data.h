@@ -20,6 +20,9 @@
 
 namespace kestro {
 
+inline constexpr uint32_t kHeapPageMapOffset = 0;
+inline constexpr uint32_t kHeapSignatureOffset = 2;
+inline constexpr uint32_t kHeapUserRootOffset = 4;
 inline constexpr uint16_t kTableContextSignature = 0x7CEC;
 inline constexpr uint16_t kPropertyContextSignature = 0xBCEC;
 inline constexpr uint32_t kMinimumHeapBlockSize = 32;

@@ -7,7 +7,6 @@ namespace kestro {
 
 namespace {
 
-constexpr uint32_t kUserRootOffset = 4;
 constexpr uint32_t kBthHeaderSize = 8;
 constexpr uint8_t kBthType = 0xB5;
 constexpr uint32_t kRecordSize = 8;
@@ -20,7 +19,7 @@ constexpr uint32_t kCellWidth = 4;
 Status LookupInPropertyContext(const NodeData& node, uint32_t tag, RawProperty* out) {
   const uint8_t* header;
   uint32_t headerSize;
-  Status status = HeapAllocation(node, common::LoadU32Le(node.heap.Data() + kUserRootOffset), &header, &headerSize);
+  Status status = HeapAllocation(node, common::LoadU32Le(node.heap.Data() + kHeapUserRootOffset), &header, &headerSize);
   if (status != kOk) return status;
   if (headerSize < kBthHeaderSize) return kDamaged;
   if (header[0] != kBthType || header[1] != 2 || header[2] != 6) return kDamaged;
@@ -50,7 +49,7 @@ Status LookupInPropertyContext(const NodeData& node, uint32_t tag, RawProperty* 
 Status LookupInTableRow0(const CtlStruct* ctl, const NodeData& node, uint32_t tag, RawProperty* out) {
   const uint8_t* header;
   uint32_t headerSize;
-  Status status = HeapAllocation(node, common::LoadU32Le(node.heap.Data() + kUserRootOffset), &header, &headerSize);
+  Status status = HeapAllocation(node, common::LoadU32Le(node.heap.Data() + kHeapUserRootOffset), &header, &headerSize);
   if (status != kOk) return status;
   if (headerSize < kTableHeaderSize || header[0] != kTableType) return kDamaged;
   const uint32_t columns = header[1];

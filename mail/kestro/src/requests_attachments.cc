@@ -27,7 +27,9 @@ bool NthAttachment(const SubnodeList& list, uint32_t ordinal, SubnodeEntry* out)
   return false;
 }
 
-Status CountAttachments(Request& r) {
+}  // namespace
+
+Status AnswerAttachmentCount(Request& r) {
   SubnodeList list;
   const Status status = r.node->Subnodes(&list);
   if (status != kOk) return status;
@@ -37,7 +39,7 @@ Status CountAttachments(Request& r) {
   return kOk;
 }
 
-Status AttachmentId(Request& r) {
+Status AnswerAttachmentId(Request& r) {
   SubnodeList list;
   const Status status = r.node->Subnodes(&list);
   if (status != kOk || list.Count() == 0) return status;
@@ -48,7 +50,7 @@ Status AttachmentId(Request& r) {
   return AppendCapacityFirst(r.ctl, r.out, text, static_cast<uint32_t>(length));
 }
 
-Status AttachmentSize(Request& r) {
+Status AnswerAttachmentSize(Request& r) {
   RawProperty raw;
   Status status = LookupRawProperty(r.ctl, *r.node, tag::kAttachSize, &raw);
   if (status != kOk) return status;
@@ -71,7 +73,7 @@ Status AttachmentSize(Request& r) {
 }
 
 // One chunk of an attachment's data: each chunk is one block of the file.
-Status AttachmentChunk(Request& r) {
+Status AnswerAttachmentChunk(Request& r) {
   SubnodeList list;
   Status status = r.node->Subnodes(&list);
   if (status != kOk) return status;
@@ -136,6 +138,8 @@ Status AttachmentChunk(Request& r) {
 // nid already names another node, the message gets a fresh id above every
 // id in the table (same node type), so that each embedded message stays
 // reachable; asking again finds the same registration.
+namespace {
+
 Status RegisterEmbedded(Request& r, const SubnodeEntry& embedded, uint32_t* id) {
   const CtlStruct* ctl = r.ctl;
   const uint32_t containing = r.Nid();
@@ -162,7 +166,9 @@ Status RegisterEmbedded(Request& r, const SubnodeEntry& embedded, uint32_t* id) 
   return InsertNode(r.ctl, KestroNodeEntry{*id, embedded.bidData, embedded.bidSub, containing});
 }
 
-Status AttachmentList(Request& r) {
+}  // namespace
+
+Status AnswerAttachmentList(Request& r) {
   SubnodeList list;
   Status status = r.node->Subnodes(&list);
   if (status != kOk) return status;
@@ -219,23 +225,9 @@ Status AttachmentList(Request& r) {
   return shortfall;
 }
 
-Status AttachmentDataUnexpanded(Request& r) {
+Status AnswerAttachmentDataUnexpanded(Request& r) {
   r.rawBlock = true;
   return AppendPropertyText(r, *r.node, {tag::kAttachData});
-}
-
-}  // namespace
-
-Handler AttachmentHandler(uint32_t code) {
-  switch (code) {
-    case 59: return CountAttachments;
-    case 61: return AttachmentChunk;
-    case 62: return AttachmentList;
-    case 63: return AttachmentId;
-    case 64: return AttachmentSize;
-    case 106: return AttachmentDataUnexpanded;
-    default: return nullptr;
-  }
 }
 
 }  // namespace kestro

@@ -22,8 +22,17 @@ Status ReadRtf(Request& r, ValueRange* value, bool* present) {
   return ResolveHnid(r.ctl, *r.node, raw.value, false, value);
 }
 
+Status Has(Request& r, uint32_t t, bool* present) {
+  RawProperty raw;
+  const Status status = LookupRawProperty(r.ctl, *r.node, t, &raw);
+  *present = raw.found;
+  return status;
+}
+
+}  // namespace
+
 // Each byte as "=" and two uppercase hexadecimal digits, no line breaks.
-Status RtfAsText(Request& r) {
+Status AnswerRtfAsText(Request& r) {
   ValueRange value(r.ctl);
   bool present;
   Status status = ReadRtf(r, &value, &present);
@@ -40,7 +49,7 @@ Status RtfAsText(Request& r) {
   return kOk;
 }
 
-Status RtfAsBytes(Request& r) {
+Status AnswerRtfAsBytes(Request& r) {
   ValueRange value(r.ctl);
   bool present;
   Status status = ReadRtf(r, &value, &present);
@@ -48,16 +57,9 @@ Status RtfAsBytes(Request& r) {
   return AppendCountingFirst(r.ctl, r.out, value.data, value.size);
 }
 
-Status Has(Request& r, uint32_t t, bool* present) {
-  RawProperty raw;
-  const Status status = LookupRawProperty(r.ctl, *r.node, t, &raw);
-  *present = raw.found;
-  return status;
-}
-
 // Word 3 becomes 0 when a plain-text or HTML body exists, 1 when only the
 // compressed RTF body does; none of them: 10.
-Status RtfOnly(Request& r) {
+Status AnswerRtfOnly(Request& r) {
   for (uint32_t t : {tag::kPlainBody, tag::kHtmlBody, tag::kHtmlBodyBinary}) {
     bool present;
     const Status status = Has(r, t, &present);
@@ -75,24 +77,12 @@ Status RtfOnly(Request& r) {
   return kOk;
 }
 
-Status CodePage(Request& r) {
+Status AnswerCodePage(Request& r) {
   RawProperty raw;
   const Status status = LookupRawProperty(r.ctl, *r.node, tag::kCodePage, &raw);
   if (status != kOk) return status;
   r.words->word5 = raw.found ? raw.value : 0;
   return raw.found ? kOk : kNotThere;
-}
-
-}  // namespace
-
-Handler RtfHandler(uint32_t code) {
-  switch (code) {
-    case 66: return CodePage;
-    case 105: return RtfAsText;
-    case 107: return RtfAsBytes;
-    case 108: return RtfOnly;
-    default: return nullptr;
-  }
 }
 
 }  // namespace kestro

@@ -27,11 +27,6 @@ Status AppendPropertyText(Request& r, const NodeData& node, std::initializer_lis
 
 namespace {
 
-template <uint32_t... Tags>
-Status PropertyText(Request& r) {
-  return AppendPropertyText(r, *r.node, {Tags...});
-}
-
 // When the message itself has none of the tags, the first row of its
 // recipient table (subnode 0x692) answers. A recipient table names its
 // recipients by display name, not by the received-by tags, so `TableLast`
@@ -89,29 +84,30 @@ Status DateText(Request& r) {
   return AppendCountingFirst(r.ctl, r.out, text, kDateTextLength);
 }
 
-Status Nothing(Request&) { return kOk; }
-
 }  // namespace
 
-// Shared with the dispatch table.
-Handler TextHandler(uint32_t code) {
-  switch (code) {
-    case 10: return PropertyText<tag::kDisplayName>;
-    case 22: return PropertyText<tag::kSentRepresentingName, tag::kSenderName>;
-    case 23: return PropertyText<tag::kSentRepresentingAddress, tag::kSenderAddress>;
-    case 24: return Nothing;
-    case 25: return DateText<tag::kClientSubmitTime>;
-    case 28: return RecipientText<tag::kDisplayName, tag::kReceivedByName, tag::kReceivedRepresentingName>;
-    case 29: return RecipientText<0, tag::kReceivedByAddress, tag::kReceivedRepresentingAddress, tag::kEmailAddress>;
-    case 30: return Nothing;
-    case 31: return DateText<tag::kDeliveryTime>;
-    case 34: return Subject;
-    case 42: return PropertyText<tag::kPlainBody>;
-    case 43: return PropertyText<tag::kHtmlBody, tag::kHtmlBodyBinary>;
-    case 60: return PropertyText<tag::kAttachLongFilename, tag::kAttachFilename>;
-    case 68: return PropertyText<tag::kTransportHeaders>;
-    default: return nullptr;
-  }
+Status AnswerDisplayName(Request& r) { return AppendPropertyText(r, *r.node, {tag::kDisplayName}); }
+Status AnswerSenderName(Request& r) {
+  return AppendPropertyText(r, *r.node, {tag::kSentRepresentingName, tag::kSenderName});
 }
+Status AnswerSenderAddress(Request& r) {
+  return AppendPropertyText(r, *r.node, {tag::kSentRepresentingAddress, tag::kSenderAddress});
+}
+Status AnswerNothing(Request&) { return kOk; }
+Status AnswerSentDate(Request& r) { return DateText<tag::kClientSubmitTime>(r); }
+Status AnswerRecipientName(Request& r) {
+  return RecipientText<tag::kDisplayName, tag::kReceivedByName, tag::kReceivedRepresentingName>(r);
+}
+Status AnswerRecipientAddress(Request& r) {
+  return RecipientText<0, tag::kReceivedByAddress, tag::kReceivedRepresentingAddress, tag::kEmailAddress>(r);
+}
+Status AnswerReceivedDate(Request& r) { return DateText<tag::kDeliveryTime>(r); }
+Status AnswerSubject(Request& r) { return Subject(r); }
+Status AnswerPlainBody(Request& r) { return AppendPropertyText(r, *r.node, {tag::kPlainBody}); }
+Status AnswerHtmlBody(Request& r) { return AppendPropertyText(r, *r.node, {tag::kHtmlBody, tag::kHtmlBodyBinary}); }
+Status AnswerAttachmentFileName(Request& r) {
+  return AppendPropertyText(r, *r.node, {tag::kAttachLongFilename, tag::kAttachFilename});
+}
+Status AnswerTransportHeaders(Request& r) { return AppendPropertyText(r, *r.node, {tag::kTransportHeaders}); }
 
 }  // namespace kestro
