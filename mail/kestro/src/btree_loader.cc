@@ -1,6 +1,6 @@
 #include "btree_loader.h"
 
-#include "common/byte_order.h"
+#include "common/byte_reader.h"
 #include "host.h"
 #include "tables.h"
 
@@ -19,22 +19,32 @@ struct Walk {
   uint64_t pagesLeft;
 };
 
-void AppendBlockEntries(CtlStruct* ctl, const uint8_t* page, uint32_t count) {
+// Appends the `count` leaf entries that `entries` starts with. False when
+// they overrun it (the caller's count check rules that out).
+bool AppendBlockEntries(CtlStruct* ctl, common::ByteReader entries, uint32_t count) {
   KestroBlockTable& t = ctl->blockTable;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* e = page + i * kBlockEntrySize;
-    t.entries[t.count++] = KestroBlockEntry{common::LoadU32Le(e), common::LoadU32Le(e + 4),
-                                            common::LoadU16Le(e + 8), common::LoadU16Le(e + 10)};
+    KestroBlockEntry e;
+    if (!entries.ReadU32Le(&e.bid) || !entries.ReadU32Le(&e.ib) || !entries.ReadU16Le(&e.cb) ||
+        !entries.ReadU16Le(&e.cRef)) {
+      return false;
+    }
+    t.entries[t.count++] = e;
   }
+  return true;
 }
 
-void AppendNodeEntries(CtlStruct* ctl, const uint8_t* page, uint32_t count) {
+bool AppendNodeEntries(CtlStruct* ctl, common::ByteReader entries, uint32_t count) {
   KestroNodeTable& t = ctl->nodeTable;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* e = page + i * kNodeEntrySize;
-    t.entries[t.count++] = KestroNodeEntry{common::LoadU32Le(e), common::LoadU32Le(e + 4),
-                                           common::LoadU32Le(e + 8), common::LoadU32Le(e + 12)};
+    KestroNodeEntry e;
+    if (!entries.ReadU32Le(&e.nid) || !entries.ReadU32Le(&e.bidData) || !entries.ReadU32Le(&e.bidSub) ||
+        !entries.ReadU32Le(&e.nidParent)) {
+      return false;
+    }
+    t.entries[t.count++] = e;
   }
+  return true;
 }
 
 // `expectedLevel` is -1 for the root; below it each child must sit exactly
@@ -42,17 +52,24 @@ void AppendNodeEntries(CtlStruct* ctl, const uint8_t* page, uint32_t count) {
 Status VisitPage(Walk* walk, uint64_t offset, int expectedLevel) {
   if (walk->pagesLeft == 0) return kDamaged;
   --walk->pagesLeft;
-  uint8_t page[kPageSize];
-  Status status = ReadAt(walk->ctl, offset, page, sizeof page, kShortRead);
+  uint8_t bytes[kPageSize];
+  Status status = ReadAt(walk->ctl, offset, bytes, sizeof bytes, kShortRead);
   if (status != kOk) return status;
-  if (page[kPageTypeOffset] != walk->pageType || page[kPageTypeRepeatOffset] != walk->pageType) return kNotAStore;
-  const uint32_t count = page[kPageEntryCountOffset];
-  const int level = page[kPageLevelOffset];
+  const common::ByteReader page(bytes, sizeof bytes);
+  uint8_t type = 0, typeRepeat = 0, count = 0, level = 0;
+  common::ByteReader entries;
+  if (!page.PeekU8At(kPageTypeOffset, &type) || !page.PeekU8At(kPageTypeRepeatOffset, &typeRepeat) ||
+      !page.PeekU8At(kPageEntryCountOffset, &count) || !page.PeekU8At(kPageLevelOffset, &level) ||
+      !page.SubReader(0, kPageEntryBytes, &entries)) {
+    return kDamaged;  // the trailer lies inside the page: not reached
+  }
+  if (type != walk->pageType || typeRepeat != walk->pageType) return kNotAStore;
   if (expectedLevel >= 0 && level != expectedLevel) return kDamaged;
   if (level > 0) {
     if (count > kPageEntryBytes / kIntermediateEntrySize) return kDamaged;
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t child = common::LoadU32Le(page + i * kIntermediateEntrySize + kChildOffsetInEntry);
+      uint32_t child;
+      if (!entries.PeekU32LeAt(uint64_t{i} * kIntermediateEntrySize + kChildOffsetInEntry, &child)) return kDamaged;
       status = VisitPage(walk, child, level - 1);
       if (status != kOk) return status;
     }
@@ -65,11 +82,11 @@ Status VisitPage(Walk* walk, uint64_t offset, int expectedLevel) {
   if (blocks) {
     status = ReserveBlocks(walk->ctl, uint64_t{walk->ctl->blockTable.count} + count);
     if (status != kOk) return status;
-    AppendBlockEntries(walk->ctl, page, count);
+    if (!AppendBlockEntries(walk->ctl, entries, count)) return kDamaged;
   } else {
     status = ReserveNodes(walk->ctl, uint64_t{walk->ctl->nodeTable.count} + count);
     if (status != kOk) return status;
-    AppendNodeEntries(walk->ctl, page, count);
+    if (!AppendNodeEntries(walk->ctl, entries, count)) return kDamaged;
   }
   return kOk;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/byte_reader.h"
 #include "kestro_driver.h"
 #include "status.h"
 
@@ -34,6 +35,8 @@ class HostBuffer {
   const uint8_t* Data() const { return data_; }
   size_t Size() const { return size_; }
   bool Empty() const { return data_ == nullptr; }
+  // A checked reader over the contents (bytes from the file).
+  common::ByteReader Reader() const { return common::ByteReader(data_, size_); }
 
  private:
   const CtlStruct* ctl_;

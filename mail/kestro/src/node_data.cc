@@ -1,6 +1,6 @@
 #include "node_data.h"
 
-#include "common/byte_order.h"
+#include "common/byte_reader.h"
 #include "permutation_decode.h"
 #include "tables.h"
 
@@ -24,28 +24,34 @@ Status ReadBlock(const CtlStruct* ctl, const KestroBlockEntry& entry, bool decod
 Status SubnodeList::Open(const HostBuffer& block, SubnodeList* out) {
   *out = SubnodeList();
   if (block.Empty()) return kOk;
-  const uint8_t* p = block.Data();
-  if (block.Size() < kSubnodeHeaderSize) return kDamaged;
+  common::ByteReader reader = block.Reader();
+  uint8_t type, level;
+  uint16_t count;
+  if (!reader.ReadU8(&type) || !reader.ReadU8(&level) || !reader.ReadU16Le(&count)) return kDamaged;
   // Only leaf lists (cLevel 0) are read; an index list would be misread as
   // entries.
-  if (p[0] != kSubnodeListType || p[1] != 0) return kDamaged;
-  const uint32_t count = common::LoadU16Le(p + 2);
-  if (count > (block.Size() - kSubnodeHeaderSize) / kSubnodeEntrySize) return kDamaged;
-  out->entries_ = p + kSubnodeHeaderSize;
+  if (type != kSubnodeListType || level != 0) return kDamaged;
+  if (!reader.SubReader(kSubnodeHeaderSize, uint64_t{count} * kSubnodeEntrySize, &out->entries_)) return kDamaged;
   out->count_ = count;
   return kOk;
 }
 
 SubnodeEntry SubnodeList::At(uint32_t i) const {
-  const uint8_t* e = entries_ + i * kSubnodeEntrySize;
-  return SubnodeEntry{common::LoadU32Le(e), common::LoadU32Le(e + 4), common::LoadU32Le(e + 8)};
+  SubnodeEntry e;
+  const uint64_t at = uint64_t{i} * kSubnodeEntrySize;
+  if (!entries_.PeekU32LeAt(at, &e.nid) || !entries_.PeekU32LeAt(at + 4, &e.bidData) ||
+      !entries_.PeekU32LeAt(at + 8, &e.bidSub)) {
+    return SubnodeEntry{0, 0, 0};
+  }
+  return e;
 }
 
 bool SubnodeList::Find(uint32_t nid, SubnodeEntry* out) const {
   uint32_t low = 0, high = count_;
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
-    const uint32_t k = common::LoadU32Le(entries_ + mid * kSubnodeEntrySize);
+    uint32_t k = 0;
+    if (!entries_.PeekU32LeAt(uint64_t{mid} * kSubnodeEntrySize, &k)) return false;
     if (k == nid) {
       *out = At(mid);
       return true;

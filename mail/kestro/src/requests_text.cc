@@ -1,6 +1,6 @@
 // Text answers: plain properties, the subject, dates and the recipient-table
 // fallback.
-#include "common/byte_order.h"
+#include "common/byte_reader.h"
 #include "date_text.h"
 #include "output.h"
 #include "property_lookup.h"
@@ -78,9 +78,10 @@ Status DateText(Request& r) {
   ValueRange value(r.ctl);
   status = ResolveHnid(r.ctl, *r.node, raw.value, false, &value);
   if (status != kOk) return status;
-  if (value.size != 8) return kDamaged;
+  uint64_t fileTime;
+  if (value.size != 8 || !common::ByteReader(value.data, value.size).PeekU64LeAt(0, &fileTime)) return kDamaged;
   char text[kDateTextLength + 1];
-  if (!FormatFileTime(common::LoadU64Le(value.data), text)) return kIoError;
+  if (!FormatFileTime(fileTime, text)) return kIoError;
   return AppendCountingFirst(r.ctl, r.out, text, kDateTextLength);
 }
 

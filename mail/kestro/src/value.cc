@@ -1,6 +1,6 @@
 #include "value.h"
 
-#include "common/byte_order.h"
+#include "common/byte_reader.h"
 #include "permutation_decode.h"
 #include "tables.h"
 
@@ -51,38 +51,43 @@ Status HeapAllocation(const NodeData& node, uint32_t hid, const uint8_t** data, 
   if ((hid >> 16) != 0) return kDamaged;  // heaps of more than one block are not read
   const uint32_t index = (hid >> 5) & 0x7FF;
   if (index == 0) return kDamaged;
-  const uint8_t* heap = node.heap.Data();
-  const size_t heapSize = node.heap.Size();
-  const uint32_t pageMap = common::LoadU16Le(heap);
-  if (pageMap > heapSize || heapSize - pageMap < kPageMapHeaderSize) return kDamaged;
-  const uint32_t allocations = common::LoadU16Le(heap + pageMap);
+  const common::ByteReader heap = node.heap.Reader();
+  uint16_t pageMap, allocations;
+  if (!heap.PeekU16LeAt(kHeapPageMapOffset, &pageMap)) return kDamaged;
+  if (!heap.Contains(pageMap, kPageMapHeaderSize) || !heap.PeekU16LeAt(pageMap, &allocations)) return kDamaged;
   if (index > allocations) return kDamaged;
   // Offsets index-1 and index must both lie inside the block.
-  const uint64_t offsetsEnd = uint64_t{pageMap} + kPageMapHeaderSize + (uint64_t{index} + 1) * 2;
-  if (offsetsEnd > heapSize) return kDamaged;
-  const uint8_t* offsets = heap + pageMap + kPageMapHeaderSize;
-  const uint32_t start = common::LoadU16Le(offsets + (index - 1) * 2);
-  const uint32_t end = common::LoadU16Le(offsets + index * 2);
-  if (start > end || end > heapSize) return kDamaged;
-  *data = heap + start;
-  *size = end - start;
+  const uint64_t offsets = uint64_t{pageMap} + kPageMapHeaderSize;
+  uint16_t start, end;
+  if (!heap.PeekU16LeAt(offsets + (index - 1) * 2, &start) || !heap.PeekU16LeAt(offsets + index * 2, &end)) {
+    return kDamaged;
+  }
+  if (start > end || !heap.Contains(start, end - start)) return kDamaged;
+  *data = heap.Data() + start;
+  *size = uint32_t{end} - start;
   return kOk;
 }
 
 Status BlockList::Open(const HostBuffer& block, BlockList* out) {
   *out = BlockList();
-  if (block.Size() < kBlockListHeaderSize) return kDamaged;
-  const uint8_t* p = block.Data();
-  if (p[0] != kBlockListType || p[1] != 1) return kDamaged;  // two-level lists are not read
-  const uint32_t count = common::LoadU16Le(p + 2);
-  if (count > (block.Size() - kBlockListHeaderSize) / 4) return kDamaged;
-  out->bids_ = p + kBlockListHeaderSize;
+  common::ByteReader reader = block.Reader();
+  uint8_t type, level;
+  uint16_t count;
+  uint32_t total;
+  if (!reader.ReadU8(&type) || !reader.ReadU8(&level) || !reader.ReadU16Le(&count) || !reader.ReadU32Le(&total)) {
+    return kDamaged;
+  }
+  if (type != kBlockListType || level != 1) return kDamaged;  // two-level lists are not read
+  if (!reader.SubReader(kBlockListHeaderSize, uint64_t{count} * 4, &out->bids_)) return kDamaged;
   out->count_ = count;
-  out->total_ = common::LoadU32Le(p + 4);
+  out->total_ = total;
   return kOk;
 }
 
-uint32_t BlockList::BidAt(uint32_t i) const { return common::LoadU32Le(bids_ + i * 4); }
+uint32_t BlockList::BidAt(uint32_t i) const {
+  uint32_t bid = 0;
+  return bids_.PeekU32LeAt(uint64_t{i} * 4, &bid) ? bid : 0;
+}
 
 Status ResolveHnid(const CtlStruct* ctl, const NodeData& node, uint32_t hnid, bool rawBlock, ValueRange* out) {
   out->data = nullptr;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "common/byte_reader.h"
 #include "host.h"
 #include "node_data.h"
 #include "status.h"
@@ -39,10 +40,11 @@ class BlockList {
   static Status Open(const HostBuffer& block, BlockList* out);
   uint32_t Count() const { return count_; }
   uint32_t TotalBytes() const { return total_; }
+  // Block id `i` (below Count()).
   uint32_t BidAt(uint32_t i) const;
 
  private:
-  const uint8_t* bids_ = nullptr;
+  common::ByteReader bids_;  // exactly Count() ids
   uint32_t count_ = 0;
   uint32_t total_ = 0;
 };
