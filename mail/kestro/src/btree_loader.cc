@@ -1,5 +1,7 @@
 #include "btree_loader.h"
 
+#include <utility>
+
 #include "common/byte_reader.h"
 #include "host.h"
 #include "tables.h"
@@ -50,45 +52,45 @@ bool AppendNodeEntries(CtlStruct* ctl, common::ByteReader entries, uint32_t coun
 // `expectedLevel` is -1 for the root; below it each child must sit exactly
 // one level lower, which also rules out a page being its own descendant.
 Status VisitPage(Walk* walk, uint64_t offset, int expectedLevel) {
-  if (walk->pagesLeft == 0) return kDamaged;
+  if (walk->pagesLeft == 0) return Damaged("b-tree page");
   --walk->pagesLeft;
   uint8_t bytes[kPageSize];
-  Status status = ReadAt(walk->ctl, offset, bytes, sizeof bytes, kShortRead);
-  if (status != kOk) return status;
+  Status status = ReadAt(walk->ctl, offset, bytes, sizeof bytes, StatusCode::kTooShort);
+  if (!status.ok()) return status;
   const common::ByteReader page(bytes, sizeof bytes);
   uint8_t type = 0, typeRepeat = 0, count = 0, level = 0;
   common::ByteReader entries;
   if (!page.PeekU8At(kPageTypeOffset, &type) || !page.PeekU8At(kPageTypeRepeatOffset, &typeRepeat) ||
       !page.PeekU8At(kPageEntryCountOffset, &count) || !page.PeekU8At(kPageLevelOffset, &level) ||
       !page.SubReader(0, kPageEntryBytes, &entries)) {
-    return kDamaged;  // the trailer lies inside the page: not reached
+    return Damaged("b-tree page");  // the trailer lies inside the page: not reached
   }
-  if (type != walk->pageType || typeRepeat != walk->pageType) return kNotAStore;
-  if (expectedLevel >= 0 && level != expectedLevel) return kDamaged;
+  if (type != walk->pageType || typeRepeat != walk->pageType) return NotAStore("b-tree page");
+  if (expectedLevel >= 0 && level != expectedLevel) return Damaged("b-tree page");
   if (level > 0) {
-    if (count > kPageEntryBytes / kIntermediateEntrySize) return kDamaged;
+    if (count > kPageEntryBytes / kIntermediateEntrySize) return Damaged("b-tree page");
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t child;
-      if (!entries.PeekU32LeAt(uint64_t{i} * kIntermediateEntrySize + kChildOffsetInEntry, &child)) return kDamaged;
+      if (!entries.PeekU32LeAt(uint64_t{i} * kIntermediateEntrySize + kChildOffsetInEntry, &child)) return Damaged("b-tree page");
       status = VisitPage(walk, child, level - 1);
-      if (status != kOk) return status;
+      if (!status.ok()) return status;
     }
-    return kOk;
+    return Status::Ok();
   }
   const bool blocks = walk->pageType == kBlockTreePageType;
   const uint32_t entrySize = blocks ? kBlockEntrySize : kNodeEntrySize;
-  if (count > kPageEntryBytes / entrySize) return kDamaged;
-  if (count == 0) return kOk;
+  if (count > kPageEntryBytes / entrySize) return Damaged("b-tree page");
+  if (count == 0) return Status::Ok();
   if (blocks) {
     status = ReserveBlocks(walk->ctl, uint64_t{walk->ctl->blockTable.count} + count);
-    if (status != kOk) return status;
-    if (!AppendBlockEntries(walk->ctl, entries, count)) return kDamaged;
+    if (!status.ok()) return status;
+    if (!AppendBlockEntries(walk->ctl, entries, count)) return Damaged("b-tree page");
   } else {
     status = ReserveNodes(walk->ctl, uint64_t{walk->ctl->nodeTable.count} + count);
-    if (status != kOk) return status;
-    if (!AppendNodeEntries(walk->ctl, entries, count)) return kDamaged;
+    if (!status.ok()) return status;
+    if (!AppendNodeEntries(walk->ctl, entries, count)) return Damaged("b-tree page");
   }
-  return kOk;
+  return Status::Ok();
 }
 
 uint64_t PageBudget(const CtlStruct* ctl) {
@@ -100,14 +102,14 @@ uint64_t PageBudget(const CtlStruct* ctl) {
 
 }  // namespace
 
-void LoadTrees(CtlStruct* ctl) {
+Status LoadTrees(CtlStruct* ctl) {
   const uint64_t budget = PageBudget(ctl);
   Walk blocks{ctl, kBlockTreePageType, budget};
-  Status status = VisitPage(&blocks, ctl->blockTreeRoot, -1);
-  if (status != kOk) ctl->lastStatus = status;
+  Status failure = VisitPage(&blocks, ctl->blockTreeRoot, -1);
   Walk nodes{ctl, kNodeTreePageType, budget};
-  status = VisitPage(&nodes, ctl->nodeTreeRoot, -1);
-  if (status != kOk) ctl->lastStatus = status;
+  Status status = VisitPage(&nodes, ctl->nodeTreeRoot, -1);
+  if (!status.ok()) failure = std::move(status);
+  return failure;
 }
 
 }  // namespace kestro

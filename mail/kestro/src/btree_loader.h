@@ -30,8 +30,9 @@ inline constexpr uint32_t kBlockEntrySize = 12;
 inline constexpr uint32_t kNodeEntrySize = 16;
 
 // Walks the block tree, then the node tree, from the root offsets in `ctl`.
-// The first failure ends the walk of that tree and is stored as the last
-// status; loading itself still succeeds.
-void LoadTrees(CtlStruct* ctl);
+// The first failure ends the walk of that tree; both trees are walked
+// whatever happens, and the result is the later tree's failure, or the
+// earlier one's, or success. What was loaded stays in the tables.
+Status LoadTrees(CtlStruct* ctl);
 
 }  // namespace kestro

@@ -14,26 +14,26 @@ constexpr uint8_t kSubnodeListType = 2;
 
 Status ReadBlock(const CtlStruct* ctl, const KestroBlockEntry& entry, bool decode, HostBuffer* out) {
   Status status = out->Allocate(entry.cb);
-  if (status != kOk) return status;
-  status = ReadAt(ctl, entry.ib, out->Data(), entry.cb, kIoError);
-  if (status == kOk && decode) status = DecodeBlock(ctl->encodingMethod, out->Data(), entry.cb);
-  if (status != kOk) out->Release();
+  if (!status.ok()) return status;
+  status = ReadAt(ctl, entry.ib, out->Data(), entry.cb, StatusCode::kIoError);
+  if (status.ok() && decode) status = DecodeBlock(ctl->encodingMethod, out->Data(), entry.cb);
+  if (!status.ok()) out->Release();
   return status;
 }
 
 Status SubnodeList::Open(const HostBuffer& block, SubnodeList* out) {
   *out = SubnodeList();
-  if (block.Empty()) return kOk;
+  if (block.Empty()) return Status::Ok();
   common::ByteReader reader = block.Reader();
   uint8_t type, level;
   uint16_t count;
-  if (!reader.ReadU8(&type) || !reader.ReadU8(&level) || !reader.ReadU16Le(&count)) return kDamaged;
+  if (!reader.ReadU8(&type) || !reader.ReadU8(&level) || !reader.ReadU16Le(&count)) return Damaged("node data");
   // Only leaf lists (cLevel 0) are read; an index list would be misread as
   // entries.
-  if (type != kSubnodeListType || level != 0) return kDamaged;
-  if (!reader.SubReader(kSubnodeHeaderSize, uint64_t{count} * kSubnodeEntrySize, &out->entries_)) return kDamaged;
+  if (type != kSubnodeListType || level != 0) return Damaged("node data");
+  if (!reader.SubReader(kSubnodeHeaderSize, uint64_t{count} * kSubnodeEntrySize, &out->entries_)) return Damaged("node data");
   out->count_ = count;
-  return kOk;
+  return Status::Ok();
 }
 
 SubnodeEntry SubnodeList::At(uint32_t i) const {
@@ -66,17 +66,17 @@ Status NodeData::Subnodes(SubnodeList* out) const { return SubnodeList::Open(sub
 
 Status ReadNodeData(const CtlStruct* ctl, uint32_t bidData, uint32_t bidSub, NodeData* out) {
   const KestroBlockEntry* data = FindBlock(ctl, bidData);
-  if (!data) return kUnknown;
-  if (data->cb < kMinimumHeapBlockSize) return kDamaged;
+  if (!data) return Unknown("data block");
+  if (data->cb < kMinimumHeapBlockSize) return Damaged("node data");
   const KestroBlockEntry* sub = nullptr;
   if (bidSub >= 2) {
     sub = FindBlock(ctl, bidSub);
-    if (!sub) return kUnknown;
-    if (sub->cb < kMinimumSubnodeListSize) return kDamaged;
+    if (!sub) return Unknown("subnode block");
+    if (sub->cb < kMinimumSubnodeListSize) return Damaged("node data");
   }
   Status status = ReadBlock(ctl, *data, true, &out->heap);
-  if (status == kOk && sub) status = ReadBlock(ctl, *sub, false, &out->subnodes);
-  if (status != kOk) {
+  if (status.ok() && sub) status = ReadBlock(ctl, *sub, false, &out->subnodes);
+  if (!status.ok()) {
     out->heap.Release();
     out->subnodes.Release();
     return status;
@@ -85,9 +85,9 @@ Status ReadNodeData(const CtlStruct* ctl, uint32_t bidData, uint32_t bidSub, Nod
   if (signature != kTableContextSignature && signature != kPropertyContextSignature) {
     out->heap.Release();
     out->subnodes.Release();
-    return kDamaged;
+    return Damaged("node data");
   }
-  return kOk;
+  return Status::Ok();
 }
 
 }  // namespace kestro

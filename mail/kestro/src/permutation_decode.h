@@ -16,10 +16,10 @@ inline constexpr uint8_t kEncodingPermutation = 1;
 
 // Decodes `size` bytes in place; 12 for an unsupported method.
 inline Status DecodeBlock(uint8_t method, uint8_t* data, size_t size) {
-  if (method == kEncodingNone) return kOk;
-  if (method != kEncodingPermutation) return kBadEncoding;
+  if (method == kEncodingNone) return Status::Ok();
+  if (method != kEncodingPermutation) return BadEncoding();
   for (size_t i = 0; i < size; ++i) data[i] = kPermutationDecode[data[i]];
-  return kOk;
+  return Status::Ok();
 }
 
 }  // namespace kestro

@@ -19,31 +19,31 @@ constexpr uint32_t kCellWidth = 4;
 // The allocation named by the heap's hidUserRoot.
 Status UserRoot(const NodeData& node, common::ByteReader* out) {
   uint32_t hid;
-  if (!node.heap.Reader().PeekU32LeAt(kHeapUserRootOffset, &hid)) return kDamaged;
+  if (!node.heap.Reader().PeekU32LeAt(kHeapUserRootOffset, &hid)) return Damaged("property");
   const uint8_t* data;
   uint32_t size;
   const Status status = HeapAllocation(node, hid, &data, &size);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   *out = common::ByteReader(data, size);
-  return kOk;
+  return Status::Ok();
 }
 
 Status LookupInPropertyContext(const NodeData& node, uint32_t tag, RawProperty* out) {
   common::ByteReader header;
   Status status = UserRoot(node, &header);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   uint8_t type, keySize, entrySize, levels;
   uint32_t rootHid;
   if (!header.ReadU8(&type) || !header.ReadU8(&keySize) || !header.ReadU8(&entrySize) || !header.ReadU8(&levels) ||
       !header.ReadU32Le(&rootHid)) {
-    return kDamaged;
+    return Damaged("property");
   }
-  if (type != kBthType || keySize != 2 || entrySize != 6) return kDamaged;
-  if (levels != 0) return kDamaged;  // multi-level trees-on-heap are not read
+  if (type != kBthType || keySize != 2 || entrySize != 6) return Damaged("property");
+  if (levels != 0) return Damaged("property");  // multi-level trees-on-heap are not read
   const uint8_t* recordBytes;
   uint32_t recordsSize;
   status = HeapAllocation(node, rootHid, &recordBytes, &recordsSize);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   const common::ByteReader records(recordBytes, recordsSize);
   const uint32_t id = tag >> 16;
   uint32_t low = 0, high = recordsSize / kRecordSize;
@@ -54,37 +54,37 @@ Status LookupInPropertyContext(const NodeData& node, uint32_t tag, RawProperty* 
     uint32_t value;
     if (!records.PeekU16LeAt(at, &key) || !records.PeekU16LeAt(at + 2, &type16) ||
         !records.PeekU32LeAt(at + 4, &value)) {
-      return kDamaged;  // whole records only: not reached
+      return Damaged("property");  // whole records only: not reached
     }
     if (key == id) {
-      if (type16 != (tag & 0xFFFF)) return kOk;
+      if (type16 != (tag & 0xFFFF)) return Status::Ok();
       out->found = true;
       out->value = value;
-      return kOk;
+      return Status::Ok();
     }
     if (key < id) low = mid + 1;
     else high = mid;
   }
-  return kOk;
+  return Status::Ok();
 }
 
 Status LookupInTableRow0(const CtlStruct* ctl, const NodeData& node, uint32_t tag, RawProperty* out) {
   common::ByteReader header;
   Status status = UserRoot(node, &header);
-  if (status != kOk) return status;
-  if (header.Size() < kTableHeaderSize) return kDamaged;
+  if (!status.ok()) return status;
+  if (header.Size() < kTableHeaderSize) return Damaged("property");
   uint8_t type, columns;
   uint32_t rowsHnid;
   common::ByteReader columnList;
   if (!header.PeekU8At(0, &type) || !header.PeekU8At(1, &columns) || !header.PeekU32LeAt(kRowsOffset, &rowsHnid)) {
-    return kDamaged;
+    return Damaged("property");
   }
-  if (type != kTableType) return kDamaged;
-  if (!header.SubReader(kTableHeaderSize, uint64_t{columns} * kColumnSize, &columnList)) return kDamaged;
-  if (rowsHnid == 0) return kOk;
+  if (type != kTableType) return Damaged("property");
+  if (!header.SubReader(kTableHeaderSize, uint64_t{columns} * kColumnSize, &columnList)) return Damaged("property");
+  if (rowsHnid == 0) return Status::Ok();
   ValueRange rowData(ctl);
   status = ResolveHnid(ctl, node, rowsHnid, false, &rowData);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   const common::ByteReader rows(rowData.data, rowData.size);
   uint32_t low = 0, high = columns;
   while (low < high) {
@@ -95,20 +95,20 @@ Status LookupInTableRow0(const CtlStruct* ctl, const NodeData& node, uint32_t ta
     uint8_t cellWidth;
     if (!columnList.PeekU32LeAt(at, &key) || !columnList.PeekU16LeAt(at + 4, &cellOffset) ||
         !columnList.PeekU8At(at + 6, &cellWidth)) {
-      return kDamaged;  // whole descriptors only: not reached
+      return Damaged("property");  // whole descriptors only: not reached
     }
     if (key == tag) {
-      if (cellWidth != kCellWidth) return kDamaged;
+      if (cellWidth != kCellWidth) return Damaged("property");
       uint32_t cell;
-      if (!rows.PeekU32LeAt(cellOffset, &cell)) return kDamaged;  // a cell past the row data
+      if (!rows.PeekU32LeAt(cellOffset, &cell)) return Damaged("property");  // a cell past the row data
       out->found = true;
       out->value = cell;
-      return kOk;
+      return Status::Ok();
     }
     if (key < tag) low = mid + 1;
     else high = mid;
   }
-  return kOk;
+  return Status::Ok();
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ inline bool IsAttachmentNid(uint32_t nid) { return (nid & 0xF) == 5; }
 inline bool IsMessageNid(uint32_t nid) { return (nid & 0xF) == 4; }
 
 struct Request {
+  Request(CtlStruct* ctl, ObjectRequest* words, DataChunk* out, const NodeData* node)
+      : ctl(ctl), words(words), out(out), node(node) {}
+
   CtlStruct* ctl;
   ObjectRequest* words;  // the driver's copy; word 1 is the node table index
   DataChunk* out;
@@ -51,6 +54,9 @@ struct Request {
   bool rawBlock = false; // code 106: block lists are returned unexpanded
   bool found = false;
   uint32_t matchedTag = 0;
+  // Set when the node table could not grow (embedded-message registration);
+  // the boundary keeps it as the control structure's last status.
+  Status tableGrowthFailure;
 
   uint32_t Nid() const { return ctl->nodeTable.entries[words->handle].nid; }
 };

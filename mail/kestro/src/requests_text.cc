@@ -13,16 +13,16 @@ Status AppendPropertyText(Request& r, const NodeData& node, std::initializer_lis
   for (uint32_t t : tags) {
     RawProperty raw;
     Status status = LookupRawProperty(r.ctl, node, t, &raw);
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
     if (!raw.found) continue;
     r.found = true;
     r.matchedTag = t;
     ValueRange value(r.ctl);
     status = ResolveHnid(r.ctl, node, raw.value, r.rawBlock, &value);
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
     return AppendCountingFirst(r.ctl, r.out, value.data, value.size);
   }
-  return kOk;
+  return Status::Ok();
 }
 
 namespace {
@@ -34,15 +34,15 @@ namespace {
 template <uint32_t TableLast, uint32_t... Tags>
 Status RecipientText(Request& r) {
   Status status = AppendPropertyText(r, *r.node, {Tags...});
-  if (status != kOk || r.found || !r.node->HasSubnodes()) return status;
+  if (!status.ok() || r.found || !r.node->HasSubnodes()) return status;
   SubnodeList subnodes;
   status = r.node->Subnodes(&subnodes);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   SubnodeEntry table;
-  if (!subnodes.Find(kRecipientTableNid, &table)) return kOk;
+  if (!subnodes.Find(kRecipientTableNid, &table)) return Status::Ok();
   NodeData tableData(r.ctl);
   status = ReadNodeData(r.ctl, table.bidData, table.bidSub, &tableData);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   if (TableLast == 0) return AppendPropertyText(r, tableData, {Tags...});
   return AppendPropertyText(r, tableData, {Tags..., TableLast});
 }
@@ -50,7 +50,7 @@ Status RecipientText(Request& r) {
 Status Subject(Request& r) {
   const uint32_t before = r.out->written;
   const Status status = AppendPropertyText(r, *r.node, {tag::kConversationTopic, tag::kSubject});
-  if (status != kOk || r.matchedTag != tag::kSubject || !r.out->buffer) return status;
+  if (!status.ok() || r.matchedTag != tag::kSubject || !r.out->buffer) return status;
   // Drop the subject prefix marker (0x01) and the prefix length after it:
   // up to two leading control bytes, the second only when the first was one.
   uint8_t* piece = static_cast<uint8_t*>(r.out->buffer) + before;
@@ -65,23 +65,23 @@ Status Subject(Request& r) {
     r.out->written -= drop;
     r.out->needed -= drop;
   }
-  return kOk;
+  return Status::Ok();
 }
 
 template <uint32_t Tag>
 Status DateText(Request& r) {
   RawProperty raw;
   Status status = LookupRawProperty(r.ctl, *r.node, Tag, &raw);
-  if (status != kOk || !raw.found) return status;
+  if (!status.ok() || !raw.found) return status;
   r.found = true;
   r.matchedTag = Tag;
   ValueRange value(r.ctl);
   status = ResolveHnid(r.ctl, *r.node, raw.value, false, &value);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   uint64_t fileTime;
-  if (value.size != 8 || !common::ByteReader(value.data, value.size).PeekU64LeAt(0, &fileTime)) return kDamaged;
+  if (value.size != 8 || !common::ByteReader(value.data, value.size).PeekU64LeAt(0, &fileTime)) return Damaged("date value");
   char text[kDateTextLength + 1];
-  if (!FormatFileTime(fileTime, text)) return kIoError;
+  if (!FormatFileTime(fileTime, text)) return IoError("date");
   return AppendCountingFirst(r.ctl, r.out, text, kDateTextLength);
 }
 
@@ -94,7 +94,7 @@ Status AnswerSenderName(Request& r) {
 Status AnswerSenderAddress(Request& r) {
   return AppendPropertyText(r, *r.node, {tag::kSentRepresentingAddress, tag::kSenderAddress});
 }
-Status AnswerNothing(Request&) { return kOk; }
+Status AnswerNothing(Request&) { return Status::Ok(); }
 Status AnswerSentDate(Request& r) { return DateText<tag::kClientSubmitTime>(r); }
 Status AnswerRecipientName(Request& r) {
   return RecipientText<tag::kDisplayName, tag::kReceivedByName, tag::kReceivedRepresentingName>(r);

@@ -12,25 +12,27 @@ constexpr int kOriginEnd = 2;
 
 Status RecognizeStore(const CtlStruct* ctl) {
   uint8_t header[kHeaderBytesRead];
-  if (ctl->seekWithOrigin(ctl->fileHandle, 0, kOriginStart) != 0) return kIoError;
-  if (ctl->read(header, 1, sizeof header, ctl->fileHandle) != sizeof header) return kShortRead;
+  if (ctl->seekWithOrigin(ctl->fileHandle, 0, kOriginStart) != 0) return IoError("seek or tell");
+  if (ctl->read(header, 1, sizeof header, ctl->fileHandle) != sizeof header) {
+    return Fail(StatusCode::kTooShort, "header");
+  }
   const common::ByteReader reader(header, sizeof header);
   uint32_t magic = 0;
   uint32_t fileEof = 0;
-  if (!reader.PeekU32LeAt(kMagicOffset, &magic) || magic != kStoreMagic) return kNotAStore;
-  if (!reader.PeekU32LeAt(kFileEofOffset, &fileEof)) return kNotAStore;
-  if (ctl->seekWithOrigin(ctl->fileHandle, fileEof, kOriginStart) != 0) return kIoError;
-  if (ctl->seekWithOrigin(ctl->fileHandle, 0, kOriginEnd) != 0) return kIoError;
+  if (!reader.PeekU32LeAt(kMagicOffset, &magic) || magic != kStoreMagic) return NotAStore("header");
+  if (!reader.PeekU32LeAt(kFileEofOffset, &fileEof)) return NotAStore("header");
+  if (ctl->seekWithOrigin(ctl->fileHandle, fileEof, kOriginStart) != 0) return IoError("seek or tell");
+  if (ctl->seekWithOrigin(ctl->fileHandle, 0, kOriginEnd) != 0) return IoError("seek or tell");
   const int64_t size = ctl->tell(ctl->fileHandle);
-  if (size < 0) return kIoError;
+  if (size < 0) return IoError("seek or tell");
   // Compared at full width: a file 4 GiB larger than ibFileEof is not a match.
-  return static_cast<uint64_t>(size) == fileEof ? kOk : kNotAStore;
+  return static_cast<uint64_t>(size) == fileEof ? Status::Ok() : NotAStore("file size");
 }
 
 Status ReadStoreHeader(CtlStruct* ctl) {
   uint8_t header[kHeaderBytesRead];
-  const Status status = ReadAt(ctl, 0, header, sizeof header, kShortRead);
-  if (status != kOk) return status;
+  const Status status = ReadAt(ctl, 0, header, sizeof header, StatusCode::kTooShort);
+  if (!status.ok()) return status;
   const common::ByteReader reader(header, sizeof header);
   uint32_t nodeTreeRoot = 0;
   uint32_t blockTreeRoot = 0;
@@ -38,12 +40,12 @@ Status ReadStoreHeader(CtlStruct* ctl) {
   if (!reader.PeekU32LeAt(kNodeTreeRootOffset, &nodeTreeRoot) ||
       !reader.PeekU32LeAt(kBlockTreeRootOffset, &blockTreeRoot) ||
       !reader.PeekU8At(kCryptMethodOffset, &encodingMethod)) {
-    return kShortRead;  // the offsets lie inside the bytes read: not reached
+    return Fail(StatusCode::kTooShort, "header");  // the offsets lie inside the bytes read: not reached
   }
   ctl->nodeTreeRoot = nodeTreeRoot;
   ctl->blockTreeRoot = blockTreeRoot;
   ctl->encodingMethod = encodingMethod;
-  return kOk;
+  return Status::Ok();
 }
 
 }  // namespace kestro

@@ -18,20 +18,20 @@ Status JoinBlockList(const CtlStruct* ctl, const BlockList& list, ValueRange* ou
   uint64_t total = 0;
   for (uint32_t i = 0; i < list.Count(); ++i) {
     const uint32_t bid = list.BidAt(i);
-    if (IsInternalBid(bid)) return kDamaged;  // a second level of lists
+    if (IsInternalBid(bid)) return Damaged("heap");  // a second level of lists
     const KestroBlockEntry* entry = FindBlock(ctl, bid);
-    if (!entry) return kUnknown;
+    if (!entry) return Unknown("block");
     total += entry->cb;
   }
-  if (total != list.TotalBytes()) return kDamaged;
+  if (total != list.TotalBytes()) return Damaged("heap");
   Status status = out->owned.Allocate(total);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   uint32_t at = 0;
   for (uint32_t i = 0; i < list.Count(); ++i) {
     const KestroBlockEntry* entry = FindBlock(ctl, list.BidAt(i));
-    status = ReadAt(ctl, entry->ib, out->owned.Data() + at, entry->cb, kIoError);
-    if (status == kOk) status = DecodeBlock(ctl->encodingMethod, out->owned.Data() + at, entry->cb);
-    if (status != kOk) {
+    status = ReadAt(ctl, entry->ib, out->owned.Data() + at, entry->cb, StatusCode::kIoError);
+    if (status.ok()) status = DecodeBlock(ctl->encodingMethod, out->owned.Data() + at, entry->cb);
+    if (!status.ok()) {
       out->owned.Release();
       return status;
     }
@@ -39,7 +39,7 @@ Status JoinBlockList(const CtlStruct* ctl, const BlockList& list, ValueRange* ou
   }
   out->data = out->owned.Data();
   out->size = at;
-  return kOk;
+  return Status::Ok();
 }
 
 }  // namespace
@@ -47,25 +47,25 @@ Status JoinBlockList(const CtlStruct* ctl, const BlockList& list, ValueRange* ou
 Status HeapAllocation(const NodeData& node, uint32_t hid, const uint8_t** data, uint32_t* size) {
   *data = nullptr;
   *size = 0;
-  if (hid == 0) return kOk;
-  if ((hid >> 16) != 0) return kDamaged;  // heaps of more than one block are not read
+  if (hid == 0) return Status::Ok();
+  if ((hid >> 16) != 0) return Damaged("heap");  // heaps of more than one block are not read
   const uint32_t index = (hid >> 5) & 0x7FF;
-  if (index == 0) return kDamaged;
+  if (index == 0) return Damaged("heap");
   const common::ByteReader heap = node.heap.Reader();
   uint16_t pageMap, allocations;
-  if (!heap.PeekU16LeAt(kHeapPageMapOffset, &pageMap)) return kDamaged;
-  if (!heap.Contains(pageMap, kPageMapHeaderSize) || !heap.PeekU16LeAt(pageMap, &allocations)) return kDamaged;
-  if (index > allocations) return kDamaged;
+  if (!heap.PeekU16LeAt(kHeapPageMapOffset, &pageMap)) return Damaged("heap");
+  if (!heap.Contains(pageMap, kPageMapHeaderSize) || !heap.PeekU16LeAt(pageMap, &allocations)) return Damaged("heap");
+  if (index > allocations) return Damaged("heap");
   // Offsets index-1 and index must both lie inside the block.
   const uint64_t offsets = uint64_t{pageMap} + kPageMapHeaderSize;
   uint16_t start, end;
   if (!heap.PeekU16LeAt(offsets + (index - 1) * 2, &start) || !heap.PeekU16LeAt(offsets + index * 2, &end)) {
-    return kDamaged;
+    return Damaged("heap");
   }
-  if (start > end || !heap.Contains(start, end - start)) return kDamaged;
+  if (start > end || !heap.Contains(start, end - start)) return Damaged("heap");
   *data = heap.Data() + start;
   *size = uint32_t{end} - start;
-  return kOk;
+  return Status::Ok();
 }
 
 Status BlockList::Open(const HostBuffer& block, BlockList* out) {
@@ -75,13 +75,13 @@ Status BlockList::Open(const HostBuffer& block, BlockList* out) {
   uint16_t count;
   uint32_t total;
   if (!reader.ReadU8(&type) || !reader.ReadU8(&level) || !reader.ReadU16Le(&count) || !reader.ReadU32Le(&total)) {
-    return kDamaged;
+    return Damaged("heap");
   }
-  if (type != kBlockListType || level != 1) return kDamaged;  // two-level lists are not read
-  if (!reader.SubReader(kBlockListHeaderSize, uint64_t{count} * 4, &out->bids_)) return kDamaged;
+  if (type != kBlockListType || level != 1) return Damaged("heap");  // two-level lists are not read
+  if (!reader.SubReader(kBlockListHeaderSize, uint64_t{count} * 4, &out->bids_)) return Damaged("heap");
   out->count_ = count;
   out->total_ = total;
-  return kOk;
+  return Status::Ok();
 }
 
 uint32_t BlockList::BidAt(uint32_t i) const {
@@ -93,29 +93,29 @@ Status ResolveHnid(const CtlStruct* ctl, const NodeData& node, uint32_t hnid, bo
   out->data = nullptr;
   out->size = 0;
   if (IsHeapId(hnid)) return HeapAllocation(node, hnid, &out->data, &out->size);
-  if (!IsSubnodeId(hnid)) return kOk;
-  if (!node.HasSubnodes()) return kOk;
+  if (!IsSubnodeId(hnid)) return Status::Ok();
+  if (!node.HasSubnodes()) return Status::Ok();
   SubnodeList subnodes;
   Status status = node.Subnodes(&subnodes);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   SubnodeEntry sub;
-  if (!subnodes.Find(hnid, &sub)) return kDamaged;
+  if (!subnodes.Find(hnid, &sub)) return Damaged("heap");
   const KestroBlockEntry* entry = FindBlock(ctl, sub.bidData);
-  if (!entry) return kUnknown;
+  if (!entry) return Unknown("block");
   if (IsInternalBid(sub.bidData) && !rawBlock) {
     HostBuffer listBlock(ctl);
     status = ReadBlock(ctl, *entry, false, &listBlock);
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
     BlockList list;
     status = BlockList::Open(listBlock, &list);
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
     return JoinBlockList(ctl, list, out);
   }
   status = ReadBlock(ctl, *entry, !IsInternalBid(sub.bidData), &out->owned);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   out->data = out->owned.Data();
   out->size = entry->cb;
-  return kOk;
+  return Status::Ok();
 }
 
 }  // namespace kestro
