@@ -11,6 +11,11 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <assert.h> /* static_assert */
+#endif
+
+#include "suite_export.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -162,69 +167,57 @@ typedef struct KestroDriverInfo {
   uint32_t value128;
 } KestroDriverInfo;
 
-#ifdef __cplusplus
-#define KESTRO_STATIC_ASSERT static_assert
-#else
-#define KESTRO_STATIC_ASSERT _Static_assert
-#endif
-
-KESTRO_STATIC_ASSERT(sizeof(KestroBlockEntry) == 12, "block entry layout");
-KESTRO_STATIC_ASSERT(sizeof(KestroNodeEntry) == 16, "node entry layout");
-KESTRO_STATIC_ASSERT(offsetof(KestroNodeEntry, nidParent) == 12, "node entry layout");
-KESTRO_STATIC_ASSERT(offsetof(KestroBlockEntry, cb) == 8, "block entry layout");
-KESTRO_STATIC_ASSERT(sizeof(void*) == 8, "the pinned layout is the 64-bit one");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, fileHandle) == 16, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, lastStatus) == 24, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, hostWord4) == 28, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, alloc) == 32, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, free) == 40, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, realloc) == 48, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, move) == 56, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, hostWord5) == 64, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, seekWithOrigin) == 72, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, tell) == 80, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, hostWord7) == 88, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, seek64) == 96, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, read) == 104, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, hostWord8) == 112, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, encodingMethod) == 116, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, blockTreeRoot) == 120, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, nodeTreeRoot) == 128, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, blockTable) == 136, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, nodeTable) == 152, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(sizeof(CtlStruct) == 168, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(sizeof(DataChunk) == 24, "DataChunk layout");
-KESTRO_STATIC_ASSERT(offsetof(DataChunk, needed) == 4, "DataChunk layout");
-KESTRO_STATIC_ASSERT(offsetof(DataChunk, written) == 8, "DataChunk layout");
-KESTRO_STATIC_ASSERT(offsetof(DataChunk, buffer) == 16, "DataChunk layout");
-KESTRO_STATIC_ASSERT(sizeof(ObjectRequest) == 32, "ObjectRequest layout");
-KESTRO_STATIC_ASSERT(offsetof(ObjectRequest, word3) == 12, "ObjectRequest layout");
-KESTRO_STATIC_ASSERT(offsetof(ObjectRequest, word5) == 20, "ObjectRequest layout");
-KESTRO_STATIC_ASSERT(offsetof(ObjectRequest, separator) == 24, "ObjectRequest layout");
-KESTRO_STATIC_ASSERT(sizeof(KestroDriverInfo) == 28, "KestroDriverInfo layout");
-
-#if defined(__GNUC__)
-#define KESTRO_EXPORT __attribute__((visibility("default")))
-#else
-#define KESTRO_EXPORT
-#endif
+static_assert(sizeof(KestroBlockEntry) == 12, "block entry layout");
+static_assert(sizeof(KestroNodeEntry) == 16, "node entry layout");
+static_assert(offsetof(KestroNodeEntry, nidParent) == 12, "node entry layout");
+static_assert(offsetof(KestroBlockEntry, cb) == 8, "block entry layout");
+static_assert(sizeof(void*) == 8, "the pinned layout is the 64-bit one");
+static_assert(offsetof(CtlStruct, fileHandle) == 16, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, lastStatus) == 24, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, hostWord4) == 28, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, alloc) == 32, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, free) == 40, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, realloc) == 48, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, move) == 56, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, hostWord5) == 64, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, seekWithOrigin) == 72, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, tell) == 80, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, hostWord7) == 88, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, seek64) == 96, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, read) == 104, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, hostWord8) == 112, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, encodingMethod) == 116, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, blockTreeRoot) == 120, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, nodeTreeRoot) == 128, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, blockTable) == 136, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, nodeTable) == 152, "CtlStruct layout");
+static_assert(sizeof(CtlStruct) == 168, "CtlStruct layout");
+static_assert(sizeof(DataChunk) == 24, "DataChunk layout");
+static_assert(offsetof(DataChunk, needed) == 4, "DataChunk layout");
+static_assert(offsetof(DataChunk, written) == 8, "DataChunk layout");
+static_assert(offsetof(DataChunk, buffer) == 16, "DataChunk layout");
+static_assert(sizeof(ObjectRequest) == 32, "ObjectRequest layout");
+static_assert(offsetof(ObjectRequest, word3) == 12, "ObjectRequest layout");
+static_assert(offsetof(ObjectRequest, word5) == 20, "ObjectRequest layout");
+static_assert(offsetof(ObjectRequest, separator) == 24, "ObjectRequest layout");
+static_assert(sizeof(KestroDriverInfo) == 28, "KestroDriverInfo layout");
 
 /* The cd* exports. Every one returns a driver status code. Handles are node
  * ids: the root container is 0x122. */
-KESTRO_EXPORT uint32_t cdGetInfo(KestroDriverInfo* info);
-KESTRO_EXPORT uint32_t cdInitCtlStruct(CtlStruct* ctl);
-KESTRO_EXPORT uint32_t cdReleaseCtlStruct(CtlStruct* ctl);
-KESTRO_EXPORT uint32_t cdStub(void);
-KESTRO_EXPORT uint32_t cdCheckFile(CtlStruct* ctl);
-KESTRO_EXPORT uint32_t cdInit(CtlStruct* ctl);
-KESTRO_EXPORT uint32_t cdTerminate(CtlStruct* ctl);
-KESTRO_EXPORT uint32_t cdGetRootContainer(CtlStruct* ctl, uint32_t* root);
-KESTRO_EXPORT uint32_t cdGetFirstSubContainer(CtlStruct* ctl, uint32_t parent, uint32_t* child);
-KESTRO_EXPORT uint32_t cdGetNextSubContainer(CtlStruct* ctl, uint32_t current, uint32_t* next);
-KESTRO_EXPORT uint32_t cdGetFirstMsg(CtlStruct* ctl, uint32_t container, uint32_t* message);
-KESTRO_EXPORT uint32_t cdGetNextMsg(CtlStruct* ctl, uint32_t current, uint32_t* next);
-KESTRO_EXPORT uint32_t cdGetObjectData(CtlStruct* ctl, ObjectRequest* request, DataChunk* out);
-KESTRO_EXPORT uint32_t cdGetObjectDataV1(CtlStruct* ctl, ObjectRequest* request, DataChunk* out);
+SUITE_EXPORT uint32_t cdGetInfo(KestroDriverInfo* info);
+SUITE_EXPORT uint32_t cdInitCtlStruct(CtlStruct* ctl);
+SUITE_EXPORT uint32_t cdReleaseCtlStruct(CtlStruct* ctl);
+SUITE_EXPORT uint32_t cdStub(void);
+SUITE_EXPORT uint32_t cdCheckFile(CtlStruct* ctl);
+SUITE_EXPORT uint32_t cdInit(CtlStruct* ctl);
+SUITE_EXPORT uint32_t cdTerminate(CtlStruct* ctl);
+SUITE_EXPORT uint32_t cdGetRootContainer(CtlStruct* ctl, uint32_t* root);
+SUITE_EXPORT uint32_t cdGetFirstSubContainer(CtlStruct* ctl, uint32_t parent, uint32_t* child);
+SUITE_EXPORT uint32_t cdGetNextSubContainer(CtlStruct* ctl, uint32_t current, uint32_t* next);
+SUITE_EXPORT uint32_t cdGetFirstMsg(CtlStruct* ctl, uint32_t container, uint32_t* message);
+SUITE_EXPORT uint32_t cdGetNextMsg(CtlStruct* ctl, uint32_t current, uint32_t* next);
+SUITE_EXPORT uint32_t cdGetObjectData(CtlStruct* ctl, ObjectRequest* request, DataChunk* out);
+SUITE_EXPORT uint32_t cdGetObjectDataV1(CtlStruct* ctl, ObjectRequest* request, DataChunk* out);
 
 #ifdef __cplusplus
 }

@@ -41,7 +41,7 @@ struct SubnodeEntry {
 // A validated view of a subnode list block.
 class SubnodeList {
  public:
-  // 14 when the block is not a leaf subnode list or its entries overrun it.
+  // Corruption when the block is not a leaf subnode list or its entries overrun it.
   static Status Open(const HostBuffer& block, SubnodeList* out);
   uint32_t Count() const { return count_; }
   // Entry `i` (below Count()).

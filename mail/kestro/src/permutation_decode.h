@@ -14,7 +14,7 @@ extern const uint8_t kPermutationDecode[256];
 inline constexpr uint8_t kEncodingNone = 0;
 inline constexpr uint8_t kEncodingPermutation = 1;
 
-// Decodes `size` bytes in place; 12 for an unsupported method.
+// Decodes `size` bytes in place; unsupported for any other method.
 inline Status DecodeBlock(uint8_t method, uint8_t* data, size_t size) {
   if (method == kEncodingNone) return Status::Ok();
   if (method != kEncodingPermutation) return BadEncoding();

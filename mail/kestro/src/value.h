@@ -30,12 +30,13 @@ struct ValueRange {
 };
 
 // The span of allocation `hid` in the node's heap block. HID 0 is the empty
-// allocation; any index outside the page map or range outside the block: 14.
+// allocation; any index outside the page map or range outside the block:
+// corruption.
 Status HeapAllocation(const NodeData& node, uint32_t hid, const uint8_t** data, uint32_t* size);
 
 class BlockList {
  public:
-  // 14 for an empty block, a list that is not one level deep, or ids that
+  // Corruption for an empty block, a list that is not one level deep, or ids that
   // overrun the block.
   static Status Open(const HostBuffer& block, BlockList* out);
   uint32_t Count() const { return count_; }
