@@ -558,3 +558,45 @@ TEST(Requests, NestedEmbeddedMessageWithTheSameNidGetsItsOwnId) {
 
 }  // namespace
 }  // namespace kestro_test
+
+namespace kestro_test {
+namespace {
+
+// Registering an embedded message grows the node table; when that growth
+// fails the request gives 8 and the control structure keeps 8 as its last
+// status. Other failed allocations leave the last status alone.
+TEST(Memory, FailedNodeTableGrowthIsKeptAsTheLastStatus) {
+  StoreBuilder b(1);
+  b.AddFolder(kRoot, kRoot, "");
+  // 47 nodes fill the first 48 table entries but one, so the registration
+  // is what grows the table.
+  for (uint32_t f = 0; f < 45; ++f) b.AddFolder(0x8002 + 0x20 * f, kRoot, "F");
+  const NodeRef inner = b.PropertyNode({StringProp(0x0037001E, "Inner")});
+  const NodeRef attachment = b.PropertyNode({IntProp(0x37050003, 5)}, {SubnodeRef{0x8004, inner}});
+  b.AddNode(kMessage, b.PropertyNode({StringProp(0x0037001E, "Outer")}, {SubnodeRef{0x25, attachment}}), kRoot);
+  const Bytes store = b.Build();
+  DataChunk separator{1, 0, 1, 0, const_cast<char*>("|")};
+  ObjectRequest w{};
+  w.separator = &separator;
+  bool growthFailed = false;
+  for (int64_t n = 0; n < 16 && !growthFailed; ++n) {
+    SCOPED_TRACE(n);
+    MemoryHost host(store);
+    ASSERT_EQ(host.Load(), KESTRO_OK);
+    ASSERT_EQ(host.Ctl()->nodeTable.count, 47u);
+    MemoryHost::FailAllocationsFrom(n);
+    const Answer a = Ask(host.Ctl(), kMessage, KESTRO_REQUEST_ATTACHMENT_LIST, 256, w);
+    MemoryHost::FailAllocationsFrom(-1);
+    if (a.status == KESTRO_OK) break;  // every allocation of the request came before n
+    EXPECT_EQ(a.status, KESTRO_NO_MEMORY);
+    growthFailed = host.Ctl()->lastStatus == KESTRO_NO_MEMORY;
+    if (!growthFailed) {
+      EXPECT_EQ(host.Ctl()->lastStatus, KESTRO_OK);
+    }
+    EXPECT_EQ(host.Ctl()->nodeTable.count, 47u);
+  }
+  EXPECT_TRUE(growthFailed);
+}
+
+}  // namespace
+}  // namespace kestro_test
