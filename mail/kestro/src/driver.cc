@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include <utility>
+
 #include "btree_loader.h"
 #include "node_data.h"
 #include "request.h"
@@ -56,19 +58,17 @@ Status Run(CtlStruct* ctl, ObjectRequest* words, DataChunk* out, Handle handle, 
   if (!entry) return Unknown("request code");
   DataChunk scratch{};
   Request r{ctl, words, out ? out : &scratch, nullptr};
-  Status status;
   if (entry->source == RequestSource::kNodeTable) {
     if (handle != Handle::kNodeId) return Unknown("request code");
-    status = entry->handler(r);
-  } else {
-    const KestroNodeEntry node = ctl->nodeTable.entries[words->handle];
-    NodeData data(ctl);
-    status = ReadNodeData(ctl, node.bidData, node.bidSub, &data);
-    if (!status.ok()) return status;
-    r.node = &data;
-    status = entry->handler(r);
+    return entry->handler(r);  // the node table's answers register nothing
   }
-  *tableGrowthFailure = std::move(r.tableGrowthFailure);
+  const KestroNodeEntry node = ctl->nodeTable.entries[words->handle];
+  NodeData data(ctl);
+  Status status = ReadNodeData(ctl, node.bidData, node.bidSub, &data);
+  if (!status.ok()) return status;
+  r.node = &data;
+  status = entry->handler(r);
+  if (!r.tableGrowthFailure.ok()) *tableGrowthFailure = std::move(r.tableGrowthFailure);
   return status;
 }
 

@@ -14,11 +14,15 @@ extern const uint8_t kPermutationDecode[256];
 inline constexpr uint8_t kEncodingNone = 0;
 inline constexpr uint8_t kEncodingPermutation = 1;
 
+// Replaces each of `size` bytes by its decoded value. Out of line: a small
+// function of its own keeps the per-byte loop tight wherever it is called.
+void PermutationDecode(uint8_t* data, size_t size);
+
 // Decodes `size` bytes in place; unsupported for any other method.
 inline Status DecodeBlock(uint8_t method, uint8_t* data, size_t size) {
   if (method == kEncodingNone) return Status::Ok();
   if (method != kEncodingPermutation) return BadEncoding();
-  for (size_t i = 0; i < size; ++i) data[i] = kPermutationDecode[data[i]];
+  PermutationDecode(data, size);
   return Status::Ok();
 }
 

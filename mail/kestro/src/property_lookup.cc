@@ -50,13 +50,12 @@ Status LookupInPropertyContext(const NodeData& node, uint32_t tag, RawProperty* 
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
     const uint64_t at = uint64_t{mid} * kRecordSize;
-    uint16_t key, type16;
-    uint32_t value;
-    if (!records.PeekU16LeAt(at, &key) || !records.PeekU16LeAt(at + 2, &type16) ||
-        !records.PeekU32LeAt(at + 4, &value)) {
-      return Damaged("property");  // whole records only: not reached
-    }
+    uint16_t key;
+    if (!records.PeekU16LeAt(at, &key)) return Damaged("property");  // whole records only: not reached
     if (key == id) {
+      uint16_t type16;
+      uint32_t value;
+      if (!records.PeekU16LeAt(at + 2, &type16) || !records.PeekU32LeAt(at + 4, &value)) return Damaged("property");
       if (type16 != (tag & 0xFFFF)) return Status::Ok();
       out->found = true;
       out->value = value;
@@ -91,13 +90,13 @@ Status LookupInTableRow0(const CtlStruct* ctl, const NodeData& node, uint32_t ta
     const uint32_t mid = low + (high - low) / 2;
     const uint64_t at = uint64_t{mid} * kColumnSize;
     uint32_t key;
-    uint16_t cellOffset;
-    uint8_t cellWidth;
-    if (!columnList.PeekU32LeAt(at, &key) || !columnList.PeekU16LeAt(at + 4, &cellOffset) ||
-        !columnList.PeekU8At(at + 6, &cellWidth)) {
-      return Damaged("property");  // whole descriptors only: not reached
-    }
+    if (!columnList.PeekU32LeAt(at, &key)) return Damaged("property");  // whole descriptors only: not reached
     if (key == tag) {
+      uint16_t cellOffset;
+      uint8_t cellWidth;
+      if (!columnList.PeekU16LeAt(at + 4, &cellOffset) || !columnList.PeekU8At(at + 6, &cellWidth)) {
+        return Damaged("property");
+      }
       if (cellWidth != kCellWidth) return Damaged("property");
       uint32_t cell;
       if (!rows.PeekU32LeAt(cellOffset, &cell)) return Damaged("property");  // a cell past the row data

@@ -1,5 +1,7 @@
 #include "request_table.h"
 
+#include <iterator>
+
 #include "kestro_driver.h"
 
 namespace kestro {
@@ -46,13 +48,29 @@ constexpr bool Ascending() {
 }
 static_assert(Ascending(), "request codes are listed once each, in ascending order");
 
+// Every request asks for its entry: a direct index by code, not a search.
+constexpr uint32_t kCodeLimit = kRequests[std::size(kRequests) - 1].code + 1;
+constexpr uint8_t kNoEntry = 0xFF;
+static_assert(std::size(kRequests) < kNoEntry);
+
+struct CodeIndex {
+  uint8_t entry[kCodeLimit];
+};
+
+constexpr CodeIndex MakeCodeIndex() {
+  CodeIndex index{};
+  for (uint32_t code = 0; code < kCodeLimit; ++code) index.entry[code] = kNoEntry;
+  for (size_t i = 0; i < std::size(kRequests); ++i) index.entry[kRequests[i].code] = static_cast<uint8_t>(i);
+  return index;
+}
+
+constexpr CodeIndex kCodeIndex = MakeCodeIndex();
+
 }  // namespace
 
 const RequestEntry* FindRequest(uint32_t code) {
-  for (const RequestEntry& entry : kRequests) {
-    if (entry.code == code) return &entry;
-  }
-  return nullptr;
+  if (code >= kCodeLimit || kCodeIndex.entry[code] == kNoEntry) return nullptr;
+  return &kRequests[kCodeIndex.entry[code]];
 }
 
 std::span<const RequestEntry> RequestTable() { return kRequests; }
