@@ -72,6 +72,11 @@ class ByteReader {
   }
 
   // Reads at an absolute offset without moving the cursor.
+  [[nodiscard]] bool PeekU8At(uint64_t offset, uint8_t* out) const {
+    if (!Contains(offset, 1)) return false;
+    *out = data_[offset];
+    return true;
+  }
   [[nodiscard]] bool PeekU16LeAt(uint64_t offset, uint16_t* out) const { return PeekAt(offset, 2, out, LoadU16Le); }
   [[nodiscard]] bool PeekU32LeAt(uint64_t offset, uint32_t* out) const { return PeekAt(offset, 4, out, LoadU32Le); }
   [[nodiscard]] bool PeekU64LeAt(uint64_t offset, uint64_t* out) const { return PeekAt(offset, 8, out, LoadU64Le); }

@@ -74,6 +74,7 @@ const char* StatusCodeName(StatusCode code) {
     case StatusCode::kEndOfData: return "end of data";
     case StatusCode::kBufferTooSmall: return "buffer too small";
     case StatusCode::kNotRecognised: return "not recognised";
+    case StatusCode::kEmpty: return "empty";
   }
   return "unknown";
 }

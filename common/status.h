@@ -34,6 +34,7 @@ enum class StatusCode : uint8_t {
   kEndOfData,        // an enumeration has nothing more to give
   kBufferTooSmall,   // the caller's buffer cannot hold the answer
   kNotRecognised,    // the input is not of the format the reader expects
+  kEmpty,            // the input holds nothing to work on (a store without nodes)
 };
 
 class [[nodiscard]] Status {

@@ -24,8 +24,11 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <assert.h> /* static_assert */
+#endif
 
-#define PARSERS_API __attribute__((visibility("default")))
+#include "suite_export.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -45,25 +48,17 @@ typedef struct ParserWord {
  * the normalised form of a word character. */
 #define PARSER_CHAR_TABLE_SIZE 256
 
+static_assert(sizeof(ParserWord) == 24, "ParserWord layout");
+static_assert(offsetof(ParserWord, text) == 0, "ParserWord layout");
+static_assert(offsetof(ParserWord, number) == 8, "ParserWord layout");
+static_assert(offsetof(ParserWord, offset) == 12, "ParserWord layout");
+static_assert(offsetof(ParserWord, crlfOffset) == 16, "ParserWord layout");
+static_assert(offsetof(ParserWord, pathLength) == 20, "ParserWord layout");
+static_assert(offsetof(ParserWord, length) == 22, "ParserWord layout");
+static_assert(offsetof(ParserWord, flags) == 23, "ParserWord layout");
+
 #ifdef __cplusplus
 }
-static_assert(sizeof(ParserWord) == 24, "ParserWord layout");
-static_assert(offsetof(ParserWord, text) == 0, "ParserWord.text");
-static_assert(offsetof(ParserWord, number) == 8, "ParserWord.number");
-static_assert(offsetof(ParserWord, offset) == 12, "ParserWord.offset");
-static_assert(offsetof(ParserWord, crlfOffset) == 16, "ParserWord.crlfOffset");
-static_assert(offsetof(ParserWord, pathLength) == 20, "ParserWord.pathLength");
-static_assert(offsetof(ParserWord, length) == 22, "ParserWord.length");
-static_assert(offsetof(ParserWord, flags) == 23, "ParserWord.flags");
-#else
-_Static_assert(sizeof(ParserWord) == 24, "ParserWord layout");
-_Static_assert(offsetof(ParserWord, text) == 0, "ParserWord.text");
-_Static_assert(offsetof(ParserWord, number) == 8, "ParserWord.number");
-_Static_assert(offsetof(ParserWord, offset) == 12, "ParserWord.offset");
-_Static_assert(offsetof(ParserWord, crlfOffset) == 16, "ParserWord.crlfOffset");
-_Static_assert(offsetof(ParserWord, pathLength) == 20, "ParserWord.pathLength");
-_Static_assert(offsetof(ParserWord, length) == 22, "ParserWord.length");
-_Static_assert(offsetof(ParserWord, flags) == 23, "ParserWord.flags");
 #endif
 
 #ifdef __cplusplus
@@ -118,18 +113,18 @@ typedef struct Parser Parser;
  * separator until SetCharTable. Results are null when memory is short.
  * Ex variants: the maximum is cut to at most 100, the minimum raised to at
  * least 1; `skipDates` switches date recognition (ignored by HTML). */
-PARSERS_API Parser* CreateHtmlParser(const unsigned char* table);
-PARSERS_API Parser* CreateHtmlParserEx(const unsigned char* table, int maxWordLength, int minWordLength,
+SUITE_EXPORT Parser* CreateHtmlParser(const unsigned char* table);
+SUITE_EXPORT Parser* CreateHtmlParserEx(const unsigned char* table, int maxWordLength, int minWordLength,
                                        int32_t skipDates);
-PARSERS_API void DestroyHtmlParser(Parser* parser);
-PARSERS_API Parser* CreateTextParser(const unsigned char* table);
-PARSERS_API Parser* CreateTextParserEx(const unsigned char* table, int maxWordLength, int minWordLength,
+SUITE_EXPORT void DestroyHtmlParser(Parser* parser);
+SUITE_EXPORT Parser* CreateTextParser(const unsigned char* table);
+SUITE_EXPORT Parser* CreateTextParserEx(const unsigned char* table, int maxWordLength, int minWordLength,
                                        int32_t skipDates);
-PARSERS_API void DestroyTextParser(Parser* parser);
-PARSERS_API Parser* CreateXmlParser(const unsigned char* table);
-PARSERS_API Parser* CreateXmlParserEx(const unsigned char* table, int maxWordLength, int minWordLength,
+SUITE_EXPORT void DestroyTextParser(Parser* parser);
+SUITE_EXPORT Parser* CreateXmlParser(const unsigned char* table);
+SUITE_EXPORT Parser* CreateXmlParserEx(const unsigned char* table, int maxWordLength, int minWordLength,
                                       int32_t skipDates);
-PARSERS_API void DestroyXmlParser(Parser* parser);
+SUITE_EXPORT void DestroyXmlParser(Parser* parser);
 
 #ifdef __cplusplus
 }

@@ -11,6 +11,11 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <assert.h> /* static_assert */
+#endif
+
+#include "suite_export.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,6 +37,39 @@ enum {
   KESTRO_BUFFER_TOO_SMALL = 13,
   KESTRO_DAMAGED = 14        /* damaged or unexpected structure */
 };
+
+/* Request codes: word 0 of an ObjectRequest names what cdGetObjectData
+ * answers. Codes 20, 67 and 69 are answered from the node table alone; the
+ * others read the node's data. Any other code gives KESTRO_UNKNOWN. */
+typedef enum KestroRequestCode {
+  KESTRO_REQUEST_DISPLAY_NAME = 10,
+  KESTRO_REQUEST_MESSAGE_ID = 20,          /* "<nid in hex>@kestro.local" */
+  KESTRO_REQUEST_SENDER_NAME = 22,
+  KESTRO_REQUEST_SENDER_ADDRESS = 23,
+  KESTRO_REQUEST_EMPTY_24 = 24,            /* succeeds, writes nothing */
+  KESTRO_REQUEST_SENT_DATE = 25,           /* "YYYY-MM-DD hh:mm:ss.mmm", UTC */
+  KESTRO_REQUEST_RECIPIENT_NAME = 28,
+  KESTRO_REQUEST_RECIPIENT_ADDRESS = 29,
+  KESTRO_REQUEST_EMPTY_30 = 30,            /* succeeds, writes nothing */
+  KESTRO_REQUEST_RECEIVED_DATE = 31,
+  KESTRO_REQUEST_SUBJECT = 34,             /* subject prefix bytes removed */
+  KESTRO_REQUEST_PLAIN_BODY = 42,
+  KESTRO_REQUEST_HTML_BODY = 43,
+  KESTRO_REQUEST_ATTACHMENT_COUNT = 59,    /* result in word 3 */
+  KESTRO_REQUEST_ATTACHMENT_FILE_NAME = 60,
+  KESTRO_REQUEST_ATTACHMENT_CHUNK = 61,    /* word 4 attachment id, word 3 chunk index */
+  KESTRO_REQUEST_ATTACHMENT_LIST = 62,     /* separator record in word 6 */
+  KESTRO_REQUEST_ATTACHMENT_ID = 63,       /* word 4 attachment ordinal */
+  KESTRO_REQUEST_ATTACHMENT_SIZE = 64,     /* word 4 attachment ordinal; result in word 3 */
+  KESTRO_REQUEST_CODE_PAGE = 66,           /* result in word 5 */
+  KESTRO_REQUEST_NODE_ID_PATH = 67,        /* 4-byte node ids, outermost first */
+  KESTRO_REQUEST_TRANSPORT_HEADERS = 68,
+  KESTRO_REQUEST_FOLDER_NAME_PATH = 69,    /* names joined by "|" */
+  KESTRO_REQUEST_RTF_AS_TEXT = 105,        /* "=XX" per byte of the compressed RTF */
+  KESTRO_REQUEST_ATTACHMENT_DATA_RAW = 106, /* a block list is returned unexpanded */
+  KESTRO_REQUEST_RTF_AS_BYTES = 107,
+  KESTRO_REQUEST_RTF_ONLY = 108            /* word 3: 1 when only an RTF body exists */
+} KestroRequestCode;
 
 /* One block-tree leaf entry, kept as the file holds it (12 bytes). */
 typedef struct KestroBlockEntry {
@@ -112,7 +150,7 @@ typedef struct DataChunk {
 
 /* One object-data request: seven words, the last one a pointer. */
 typedef struct ObjectRequest {
-  uint32_t code;       /* request code */
+  uint32_t code;       /* request code (KestroRequestCode) */
   uint32_t handle;     /* node id of the folder or message */
   uint32_t unused;
   uint32_t word3;      /* argument or result */
@@ -129,69 +167,57 @@ typedef struct KestroDriverInfo {
   uint32_t value128;
 } KestroDriverInfo;
 
-#ifdef __cplusplus
-#define KESTRO_STATIC_ASSERT static_assert
-#else
-#define KESTRO_STATIC_ASSERT _Static_assert
-#endif
-
-KESTRO_STATIC_ASSERT(sizeof(KestroBlockEntry) == 12, "block entry layout");
-KESTRO_STATIC_ASSERT(sizeof(KestroNodeEntry) == 16, "node entry layout");
-KESTRO_STATIC_ASSERT(offsetof(KestroNodeEntry, nidParent) == 12, "node entry layout");
-KESTRO_STATIC_ASSERT(offsetof(KestroBlockEntry, cb) == 8, "block entry layout");
-KESTRO_STATIC_ASSERT(sizeof(void*) == 8, "the pinned layout is the 64-bit one");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, fileHandle) == 16, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, lastStatus) == 24, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, hostWord4) == 28, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, alloc) == 32, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, free) == 40, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, realloc) == 48, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, move) == 56, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, hostWord5) == 64, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, seekWithOrigin) == 72, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, tell) == 80, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, hostWord7) == 88, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, seek64) == 96, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, read) == 104, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, hostWord8) == 112, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, encodingMethod) == 116, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, blockTreeRoot) == 120, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, nodeTreeRoot) == 128, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, blockTable) == 136, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(offsetof(CtlStruct, nodeTable) == 152, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(sizeof(CtlStruct) == 168, "CtlStruct layout");
-KESTRO_STATIC_ASSERT(sizeof(DataChunk) == 24, "DataChunk layout");
-KESTRO_STATIC_ASSERT(offsetof(DataChunk, needed) == 4, "DataChunk layout");
-KESTRO_STATIC_ASSERT(offsetof(DataChunk, written) == 8, "DataChunk layout");
-KESTRO_STATIC_ASSERT(offsetof(DataChunk, buffer) == 16, "DataChunk layout");
-KESTRO_STATIC_ASSERT(sizeof(ObjectRequest) == 32, "ObjectRequest layout");
-KESTRO_STATIC_ASSERT(offsetof(ObjectRequest, word3) == 12, "ObjectRequest layout");
-KESTRO_STATIC_ASSERT(offsetof(ObjectRequest, word5) == 20, "ObjectRequest layout");
-KESTRO_STATIC_ASSERT(offsetof(ObjectRequest, separator) == 24, "ObjectRequest layout");
-KESTRO_STATIC_ASSERT(sizeof(KestroDriverInfo) == 28, "KestroDriverInfo layout");
-
-#if defined(__GNUC__)
-#define KESTRO_EXPORT __attribute__((visibility("default")))
-#else
-#define KESTRO_EXPORT
-#endif
+static_assert(sizeof(KestroBlockEntry) == 12, "block entry layout");
+static_assert(sizeof(KestroNodeEntry) == 16, "node entry layout");
+static_assert(offsetof(KestroNodeEntry, nidParent) == 12, "node entry layout");
+static_assert(offsetof(KestroBlockEntry, cb) == 8, "block entry layout");
+static_assert(sizeof(void*) == 8, "the pinned layout is the 64-bit one");
+static_assert(offsetof(CtlStruct, fileHandle) == 16, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, lastStatus) == 24, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, hostWord4) == 28, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, alloc) == 32, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, free) == 40, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, realloc) == 48, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, move) == 56, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, hostWord5) == 64, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, seekWithOrigin) == 72, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, tell) == 80, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, hostWord7) == 88, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, seek64) == 96, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, read) == 104, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, hostWord8) == 112, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, encodingMethod) == 116, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, blockTreeRoot) == 120, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, nodeTreeRoot) == 128, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, blockTable) == 136, "CtlStruct layout");
+static_assert(offsetof(CtlStruct, nodeTable) == 152, "CtlStruct layout");
+static_assert(sizeof(CtlStruct) == 168, "CtlStruct layout");
+static_assert(sizeof(DataChunk) == 24, "DataChunk layout");
+static_assert(offsetof(DataChunk, needed) == 4, "DataChunk layout");
+static_assert(offsetof(DataChunk, written) == 8, "DataChunk layout");
+static_assert(offsetof(DataChunk, buffer) == 16, "DataChunk layout");
+static_assert(sizeof(ObjectRequest) == 32, "ObjectRequest layout");
+static_assert(offsetof(ObjectRequest, word3) == 12, "ObjectRequest layout");
+static_assert(offsetof(ObjectRequest, word5) == 20, "ObjectRequest layout");
+static_assert(offsetof(ObjectRequest, separator) == 24, "ObjectRequest layout");
+static_assert(sizeof(KestroDriverInfo) == 28, "KestroDriverInfo layout");
 
 /* The cd* exports. Every one returns a driver status code. Handles are node
  * ids: the root container is 0x122. */
-KESTRO_EXPORT uint32_t cdGetInfo(KestroDriverInfo* info);
-KESTRO_EXPORT uint32_t cdInitCtlStruct(CtlStruct* ctl);
-KESTRO_EXPORT uint32_t cdReleaseCtlStruct(CtlStruct* ctl);
-KESTRO_EXPORT uint32_t cdStub(void);
-KESTRO_EXPORT uint32_t cdCheckFile(CtlStruct* ctl);
-KESTRO_EXPORT uint32_t cdInit(CtlStruct* ctl);
-KESTRO_EXPORT uint32_t cdTerminate(CtlStruct* ctl);
-KESTRO_EXPORT uint32_t cdGetRootContainer(CtlStruct* ctl, uint32_t* root);
-KESTRO_EXPORT uint32_t cdGetFirstSubContainer(CtlStruct* ctl, uint32_t parent, uint32_t* child);
-KESTRO_EXPORT uint32_t cdGetNextSubContainer(CtlStruct* ctl, uint32_t current, uint32_t* next);
-KESTRO_EXPORT uint32_t cdGetFirstMsg(CtlStruct* ctl, uint32_t container, uint32_t* message);
-KESTRO_EXPORT uint32_t cdGetNextMsg(CtlStruct* ctl, uint32_t current, uint32_t* next);
-KESTRO_EXPORT uint32_t cdGetObjectData(CtlStruct* ctl, ObjectRequest* request, DataChunk* out);
-KESTRO_EXPORT uint32_t cdGetObjectDataV1(CtlStruct* ctl, ObjectRequest* request, DataChunk* out);
+SUITE_EXPORT uint32_t cdGetInfo(KestroDriverInfo* info);
+SUITE_EXPORT uint32_t cdInitCtlStruct(CtlStruct* ctl);
+SUITE_EXPORT uint32_t cdReleaseCtlStruct(CtlStruct* ctl);
+SUITE_EXPORT uint32_t cdStub(void);
+SUITE_EXPORT uint32_t cdCheckFile(CtlStruct* ctl);
+SUITE_EXPORT uint32_t cdInit(CtlStruct* ctl);
+SUITE_EXPORT uint32_t cdTerminate(CtlStruct* ctl);
+SUITE_EXPORT uint32_t cdGetRootContainer(CtlStruct* ctl, uint32_t* root);
+SUITE_EXPORT uint32_t cdGetFirstSubContainer(CtlStruct* ctl, uint32_t parent, uint32_t* child);
+SUITE_EXPORT uint32_t cdGetNextSubContainer(CtlStruct* ctl, uint32_t current, uint32_t* next);
+SUITE_EXPORT uint32_t cdGetFirstMsg(CtlStruct* ctl, uint32_t container, uint32_t* message);
+SUITE_EXPORT uint32_t cdGetNextMsg(CtlStruct* ctl, uint32_t current, uint32_t* next);
+SUITE_EXPORT uint32_t cdGetObjectData(CtlStruct* ctl, ObjectRequest* request, DataChunk* out);
+SUITE_EXPORT uint32_t cdGetObjectDataV1(CtlStruct* ctl, ObjectRequest* request, DataChunk* out);
 
 #ifdef __cplusplus
 }

@@ -42,4 +42,21 @@ TEST(ByteReader, RangeChecksDoNotWrap) {
   EXPECT_TRUE(r.PeekU32LeAt(12, &v));
 }
 
+TEST(ByteReader, PeekAtAnOffsetLeavesTheCursorAndTheOutputAlone) {
+  const unsigned char data[] = {0x11, 0x22, 0x33};
+  common::ByteReader r(data, sizeof data);
+  ASSERT_TRUE(r.Skip(1));
+  uint8_t b = 0;
+  ASSERT_TRUE(r.PeekU8At(2, &b));
+  EXPECT_EQ(b, 0x33);
+  ASSERT_TRUE(r.PeekU8At(0, &b));  // before the cursor too
+  EXPECT_EQ(b, 0x11);
+  b = 7;
+  EXPECT_FALSE(r.PeekU8At(3, &b));
+  EXPECT_FALSE(r.PeekU8At(UINT64_MAX, &b));
+  EXPECT_EQ(b, 7);
+  EXPECT_FALSE(r.Failed());  // peeks do not set the sticky flag
+  EXPECT_EQ(r.Position(), 1u);
+}
+
 }  // namespace

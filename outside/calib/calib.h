@@ -7,9 +7,14 @@
 #ifndef CALIB_H
 #define CALIB_H
 
+#include <stddef.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <assert.h> /* static_assert */
+#endif
 
 #include "kestro_driver.h"
+#include "suite_export.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -31,27 +36,23 @@ typedef struct CaStorage {
   uint32_t userWord;
 } CaStorage;
 
-#if defined(__GNUC__)
-#define CALIB_EXPORT __attribute__((visibility("default")))
-#else
-#define CALIB_EXPORT
-#endif
+static_assert(offsetof(CaStorage, userWord) == 0, "CaStorage layout");
 
 /* Loads a driver. A name without '/' is looked for next to this library
  * first, then on the loader's search path. */
-CALIB_EXPORT uint32_t caInstallDriver(const char* driverFileName, uint32_t* driverId);
-CALIB_EXPORT uint32_t caUninstallDriver(uint32_t driverId);
+SUITE_EXPORT uint32_t caInstallDriver(const char* driverFileName, uint32_t* driverId);
+SUITE_EXPORT uint32_t caUninstallDriver(uint32_t driverId);
 /* Opens `path` with the first installed driver whose cdCheckFile accepts it,
  * then loads it (cdInit). `flags` must be 0. */
-CALIB_EXPORT uint32_t caOpenStorage(const char* path, uint32_t flags, CaStorage** storage);
-CALIB_EXPORT uint32_t caCloseStorage(CaStorage* storage);
-CALIB_EXPORT uint32_t caGetRootContainerHnd(CaStorage* storage, uint32_t* folder);
-CALIB_EXPORT uint32_t caGetFirstSubContainer(CaStorage* storage, uint32_t folder, uint32_t* child);
-CALIB_EXPORT uint32_t caGetNextSubContainer(CaStorage* storage, uint32_t folder, uint32_t* next);
-CALIB_EXPORT uint32_t caGetFirstMessage(CaStorage* storage, uint32_t folder, uint32_t* message);
-CALIB_EXPORT uint32_t caGetNextMessage(CaStorage* storage, uint32_t message, uint32_t* next);
+SUITE_EXPORT uint32_t caOpenStorage(const char* path, uint32_t flags, CaStorage** storage);
+SUITE_EXPORT uint32_t caCloseStorage(CaStorage* storage);
+SUITE_EXPORT uint32_t caGetRootContainerHnd(CaStorage* storage, uint32_t* folder);
+SUITE_EXPORT uint32_t caGetFirstSubContainer(CaStorage* storage, uint32_t folder, uint32_t* child);
+SUITE_EXPORT uint32_t caGetNextSubContainer(CaStorage* storage, uint32_t folder, uint32_t* next);
+SUITE_EXPORT uint32_t caGetFirstMessage(CaStorage* storage, uint32_t folder, uint32_t* message);
+SUITE_EXPORT uint32_t caGetNextMessage(CaStorage* storage, uint32_t message, uint32_t* next);
 /* Answers one request through the driver; `out` may be null. */
-CALIB_EXPORT uint32_t caGetObjectData(CaStorage* storage, ObjectRequest* request, DataChunk* out);
+SUITE_EXPORT uint32_t caGetObjectData(CaStorage* storage, ObjectRequest* request, DataChunk* out);
 
 #ifdef __cplusplus
 }

@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+#include "suite_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -23,7 +25,7 @@ extern "C" {
 
 typedef int32_t (*DetectFileTypeFn)(const char* path);
 
-__attribute__((visibility("default"))) int32_t detect_file_type(const char* path);
+SUITE_EXPORT int32_t detect_file_type(const char* path);
 
 #ifdef __cplusplus
 }

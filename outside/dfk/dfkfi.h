@@ -6,11 +6,11 @@
 
 #include <stdint.h>
 
+#include "suite_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define DFK_EXPORT __attribute__((visibility("default")))
 
 /* Path type accepted by FIIdFileEx: a zero-terminated byte path. */
 #define FI_PATH_TYPE_BYTES 2
@@ -27,12 +27,12 @@ extern "C" {
  * file identifier in *fileId; the scratch buffer then holds the media type
  * the decision rests on (zero-terminated, at most scratchSize bytes plus the
  * terminator). On failure *fileId is left unchanged. `flags` must be 0. */
-DFK_EXPORT uint16_t FIIdFileEx(uint32_t pathType, const char* path, uint32_t flags, uint16_t* fileId,
+SUITE_EXPORT uint16_t FIIdFileEx(uint32_t pathType, const char* path, uint32_t flags, uint16_t* fileId,
                                char* scratch, uint32_t scratchSize);
 
 /* How many times this process has loaded the magic database (diagnostics:
  * the database is loaded once and kept). */
-DFK_EXPORT uint32_t FIMagicLoadCount(void);
+SUITE_EXPORT uint32_t FIMagicLoadCount(void);
 
 #ifdef __cplusplus
 }

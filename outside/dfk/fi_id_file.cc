@@ -115,7 +115,7 @@ uint16_t Identify(uint32_t pathType, const char* path, uint32_t flags, uint16_t*
 }  // namespace
 }  // namespace dfk
 
-extern "C" DFK_EXPORT uint16_t FIIdFileEx(uint32_t pathType, const char* path, uint32_t flags, uint16_t* fileId,
+extern "C" SUITE_EXPORT uint16_t FIIdFileEx(uint32_t pathType, const char* path, uint32_t flags, uint16_t* fileId,
                                           char* scratch, uint32_t scratchSize) {
   try {
     return dfk::Identify(pathType, path, flags, fileId, scratch, scratchSize);
@@ -124,4 +124,4 @@ extern "C" DFK_EXPORT uint16_t FIIdFileEx(uint32_t pathType, const char* path, u
   }
 }
 
-extern "C" DFK_EXPORT uint32_t FIMagicLoadCount(void) { return dfk::g_loadCount; }
+extern "C" SUITE_EXPORT uint32_t FIMagicLoadCount(void) { return dfk::g_loadCount; }

@@ -36,25 +36,29 @@ uint32_t Fetch(CaStorage* s, uint32_t handle, uint32_t code, std::string* text, 
 void WalkMessage(CaStorage* s, uint32_t m, int depth) {
   ++messages;
   std::string subject, text;
-  static const uint32_t kTextCodes[] = {20, 22, 23, 25, 28, 29, 31, 42, 43, 68, 67, 69};
-  Fetch(s, m, 34, &subject);
+  static const uint32_t kTextCodes[] = {
+      KESTRO_REQUEST_MESSAGE_ID,        KESTRO_REQUEST_SENDER_NAME,       KESTRO_REQUEST_SENDER_ADDRESS,
+      KESTRO_REQUEST_SENT_DATE,         KESTRO_REQUEST_RECIPIENT_NAME,    KESTRO_REQUEST_RECIPIENT_ADDRESS,
+      KESTRO_REQUEST_RECEIVED_DATE,     KESTRO_REQUEST_PLAIN_BODY,        KESTRO_REQUEST_HTML_BODY,
+      KESTRO_REQUEST_TRANSPORT_HEADERS, KESTRO_REQUEST_NODE_ID_PATH,      KESTRO_REQUEST_FOLDER_NAME_PATH};
+  Fetch(s, m, KESTRO_REQUEST_SUBJECT, &subject);
   for (uint32_t code : kTextCodes) Fetch(s, m, code, dump ? &text : nullptr);
   ObjectRequest w{};
-  Fetch(s, m, 108, nullptr, &w);
-  if (w.word3 == 1) Fetch(s, m, 107, nullptr);
+  Fetch(s, m, KESTRO_REQUEST_RTF_ONLY, nullptr, &w);
+  if (w.word3 == 1) Fetch(s, m, KESTRO_REQUEST_RTF_AS_BYTES, nullptr);
   ObjectRequest count{};
-  Fetch(s, m, 59, nullptr, &count);
+  Fetch(s, m, KESTRO_REQUEST_ATTACHMENT_COUNT, nullptr, &count);
   if (dump) std::printf("%*smessage %x \"%s\" attachments=%u\n", depth * 2, "", m, subject.c_str(), count.word3);
   DataChunk separator{1, 0, 1, 0, const_cast<char*>("|")};
-  ObjectRequest list{62, m, 0, 0, 0, 0, &separator};
+  ObjectRequest list{KESTRO_REQUEST_ATTACHMENT_LIST, m, 0, 0, 0, 0, &separator};
   std::string names;
-  Fetch(s, m, 62, &names, &list);
+  Fetch(s, m, KESTRO_REQUEST_ATTACHMENT_LIST, &names, &list);
   if (dump && count.word3) std::printf("%*s  attachments: %s\n", depth * 2, "", names.c_str());
   for (uint32_t i = 0; i < count.word3; ++i) {
     ObjectRequest idw{};
     idw.word4 = i;
     std::string id;
-    if (Fetch(s, m, 63, &id, &idw) != 0) continue;
+    if (Fetch(s, m, KESTRO_REQUEST_ATTACHMENT_ID, &id, &idw) != KESTRO_OK) continue;
     ++attachments;
     const uint32_t attachId = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 10));
     uint64_t total = 0;
@@ -63,8 +67,8 @@ void WalkMessage(CaStorage* s, uint32_t m, int depth) {
       cw.word3 = chunk;
       cw.word4 = attachId;
       std::string data;
-      const uint32_t status = Fetch(s, m, 61, nullptr, &cw);
-      if (status != 0) break;
+      const uint32_t status = Fetch(s, m, KESTRO_REQUEST_ATTACHMENT_CHUNK, nullptr, &cw);
+      if (status != KESTRO_OK) break;
       total += 1;
       if (chunk > 100000) break;
     }
@@ -77,7 +81,7 @@ void WalkMessage(CaStorage* s, uint32_t m, int depth) {
 
 void WalkFolder(CaStorage* s, uint32_t f, int depth) {
   std::string name;
-  Fetch(s, f, 10, &name);
+  Fetch(s, f, KESTRO_REQUEST_DISPLAY_NAME, &name);
   if (dump) std::printf("%*sfolder %x \"%s\"\n", depth * 2, "", f, name.c_str());
   uint32_t m;
   for (uint32_t st = caGetFirstMessage(s, f, &m); st == 0; st = caGetNextMessage(s, m, &m)) WalkMessage(s, m, depth + 1);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "asked_codes.h"
 #include "kestro_driver.h"
-#include "request_codes.h"
 #include "memory_host.h"
 
 namespace {
@@ -18,7 +18,7 @@ int budget;
 void Ask(CtlStruct* ctl, uint32_t handle) {
   static char buffer[1 << 16];
   DataChunk separator{1, 0, 1, 0, const_cast<char*>("|")};
-  for (uint32_t code : kestro_fuzz::kRequestCodes) {
+  for (uint32_t code : kestro_fuzz::AskedCodes()) {
     for (uint32_t arg = 0; arg < 2; ++arg) {
       DataChunk out{sizeof buffer, 0, 0, 0, buffer};
       ObjectRequest r{code, handle, 0, arg, arg ? 0x25u : 0u, 0, &separator};
@@ -28,7 +28,7 @@ void Ask(CtlStruct* ctl, uint32_t handle) {
       cdGetObjectData(ctl, &s, &small);
     }
   }
-  ObjectRequest v1{34, 0, 0, 0, 0, 0, nullptr};
+  ObjectRequest v1{KESTRO_REQUEST_SUBJECT, 0, 0, 0, 0, 0, nullptr};
   cdGetObjectDataV1(ctl, &v1, nullptr);
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "asked_codes.h"
 #include "calib.h"
-#include "request_codes.h"
 #include "platform/file.h"
 
 namespace {
@@ -18,7 +18,7 @@ int budget;  // objects visited per input, so a huge fan-out cannot stall a run
 void Ask(CaStorage* s, uint32_t handle) {
   static char buffer[1 << 16];
   DataChunk separator{1, 0, 1, 0, const_cast<char*>("|")};
-  for (uint32_t code : kestro_fuzz::kRequestCodes) {
+  for (uint32_t code : kestro_fuzz::AskedCodes()) {
     for (uint32_t arg = 0; arg < 2; ++arg) {
       DataChunk out{sizeof buffer, 0, 0, 0, buffer};
       ObjectRequest r{code, handle, 0, arg, arg ? 0x25u : 0u, 0, &separator};

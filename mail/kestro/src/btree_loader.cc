@@ -1,6 +1,8 @@
 #include "btree_loader.h"
 
-#include "common/byte_order.h"
+#include <utility>
+
+#include "common/byte_reader.h"
 #include "host.h"
 #include "tables.h"
 
@@ -8,15 +10,6 @@ namespace kestro {
 
 namespace {
 
-constexpr uint32_t kEntryBytes = 496;
-constexpr uint32_t kCountOffset = 496;
-constexpr uint32_t kLevelOffset = 499;
-constexpr uint32_t kTypeOffset = 500;
-constexpr uint32_t kTypeRepeatOffset = 501;
-constexpr uint32_t kIntermediateEntrySize = 12;
-constexpr uint32_t kChildOffsetInEntry = 8;
-constexpr uint32_t kBlockEntrySize = 12;
-constexpr uint32_t kNodeEntrySize = 16;
 // Used when the host cannot tell the file's size.
 constexpr uint64_t kFallbackPageBudget = uint64_t{1} << 23;
 
@@ -28,59 +21,76 @@ struct Walk {
   uint64_t pagesLeft;
 };
 
-void AppendBlockEntries(CtlStruct* ctl, const uint8_t* page, uint32_t count) {
+// Appends the `count` leaf entries that `entries` starts with. False when
+// they overrun it (the caller's count check rules that out).
+bool AppendBlockEntries(CtlStruct* ctl, common::ByteReader entries, uint32_t count) {
   KestroBlockTable& t = ctl->blockTable;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* e = page + i * kBlockEntrySize;
-    t.entries[t.count++] = KestroBlockEntry{common::LoadU32Le(e), common::LoadU32Le(e + 4),
-                                            common::LoadU16Le(e + 8), common::LoadU16Le(e + 10)};
+    KestroBlockEntry e;
+    if (!entries.ReadU32Le(&e.bid) || !entries.ReadU32Le(&e.ib) || !entries.ReadU16Le(&e.cb) ||
+        !entries.ReadU16Le(&e.cRef)) {
+      return false;
+    }
+    t.entries[t.count++] = e;
   }
+  return true;
 }
 
-void AppendNodeEntries(CtlStruct* ctl, const uint8_t* page, uint32_t count) {
+bool AppendNodeEntries(CtlStruct* ctl, common::ByteReader entries, uint32_t count) {
   KestroNodeTable& t = ctl->nodeTable;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* e = page + i * kNodeEntrySize;
-    t.entries[t.count++] = KestroNodeEntry{common::LoadU32Le(e), common::LoadU32Le(e + 4),
-                                           common::LoadU32Le(e + 8), common::LoadU32Le(e + 12)};
+    KestroNodeEntry e;
+    if (!entries.ReadU32Le(&e.nid) || !entries.ReadU32Le(&e.bidData) || !entries.ReadU32Le(&e.bidSub) ||
+        !entries.ReadU32Le(&e.nidParent)) {
+      return false;
+    }
+    t.entries[t.count++] = e;
   }
+  return true;
 }
 
 // `expectedLevel` is -1 for the root; below it each child must sit exactly
 // one level lower, which also rules out a page being its own descendant.
 Status VisitPage(Walk* walk, uint64_t offset, int expectedLevel) {
-  if (walk->pagesLeft == 0) return kDamaged;
+  if (walk->pagesLeft == 0) return Damaged("b-tree page");
   --walk->pagesLeft;
-  uint8_t page[kPageSize];
-  Status status = ReadAt(walk->ctl, offset, page, sizeof page, kShortRead);
-  if (status != kOk) return status;
-  if (page[kTypeOffset] != walk->pageType || page[kTypeRepeatOffset] != walk->pageType) return kNotAStore;
-  const uint32_t count = page[kCountOffset];
-  const int level = page[kLevelOffset];
-  if (expectedLevel >= 0 && level != expectedLevel) return kDamaged;
+  uint8_t bytes[kPageSize];
+  Status status = ReadAt(walk->ctl, offset, bytes, sizeof bytes, StatusCode::kTooShort);
+  if (!status.ok()) return status;
+  const common::ByteReader page(bytes, sizeof bytes);
+  uint8_t type = 0, typeRepeat = 0, count = 0, level = 0;
+  common::ByteReader entries;
+  if (!page.PeekU8At(kPageTypeOffset, &type) || !page.PeekU8At(kPageTypeRepeatOffset, &typeRepeat) ||
+      !page.PeekU8At(kPageEntryCountOffset, &count) || !page.PeekU8At(kPageLevelOffset, &level) ||
+      !page.SubReader(0, kPageEntryBytes, &entries)) {
+    return Damaged("b-tree page");  // the trailer lies inside the page: not reached
+  }
+  if (type != walk->pageType || typeRepeat != walk->pageType) return NotAStore("b-tree page");
+  if (expectedLevel >= 0 && level != expectedLevel) return Damaged("b-tree page");
   if (level > 0) {
-    if (count > kEntryBytes / kIntermediateEntrySize) return kDamaged;
+    if (count > kPageEntryBytes / kIntermediateEntrySize) return Damaged("b-tree page");
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t child = common::LoadU32Le(page + i * kIntermediateEntrySize + kChildOffsetInEntry);
+      uint32_t child;
+      if (!entries.PeekU32LeAt(uint64_t{i} * kIntermediateEntrySize + kChildOffsetInEntry, &child)) return Damaged("b-tree page");
       status = VisitPage(walk, child, level - 1);
-      if (status != kOk) return status;
+      if (!status.ok()) return status;
     }
-    return kOk;
+    return Status::Ok();
   }
   const bool blocks = walk->pageType == kBlockTreePageType;
   const uint32_t entrySize = blocks ? kBlockEntrySize : kNodeEntrySize;
-  if (count > kEntryBytes / entrySize) return kDamaged;
-  if (count == 0) return kOk;
+  if (count > kPageEntryBytes / entrySize) return Damaged("b-tree page");
+  if (count == 0) return Status::Ok();
   if (blocks) {
     status = ReserveBlocks(walk->ctl, uint64_t{walk->ctl->blockTable.count} + count);
-    if (status != kOk) return status;
-    AppendBlockEntries(walk->ctl, page, count);
+    if (!status.ok()) return status;
+    if (!AppendBlockEntries(walk->ctl, entries, count)) return Damaged("b-tree page");
   } else {
     status = ReserveNodes(walk->ctl, uint64_t{walk->ctl->nodeTable.count} + count);
-    if (status != kOk) return status;
-    AppendNodeEntries(walk->ctl, page, count);
+    if (!status.ok()) return status;
+    if (!AppendNodeEntries(walk->ctl, entries, count)) return Damaged("b-tree page");
   }
-  return kOk;
+  return Status::Ok();
 }
 
 uint64_t PageBudget(const CtlStruct* ctl) {
@@ -92,14 +102,14 @@ uint64_t PageBudget(const CtlStruct* ctl) {
 
 }  // namespace
 
-void LoadTrees(CtlStruct* ctl) {
+Status LoadTrees(CtlStruct* ctl) {
   const uint64_t budget = PageBudget(ctl);
   Walk blocks{ctl, kBlockTreePageType, budget};
-  Status status = VisitPage(&blocks, ctl->blockTreeRoot, -1);
-  if (status != kOk) ctl->lastStatus = status;
+  Status failure = VisitPage(&blocks, ctl->blockTreeRoot, -1);
   Walk nodes{ctl, kNodeTreePageType, budget};
-  status = VisitPage(&nodes, ctl->nodeTreeRoot, -1);
-  if (status != kOk) ctl->lastStatus = status;
+  Status status = VisitPage(&nodes, ctl->nodeTreeRoot, -1);
+  if (!status.ok()) failure = std::move(status);
+  return failure;
 }
 
 }  // namespace kestro

@@ -19,10 +19,20 @@ namespace kestro {
 inline constexpr uint32_t kPageSize = 512;
 inline constexpr uint8_t kBlockTreePageType = 0x80;
 inline constexpr uint8_t kNodeTreePageType = 0x81;
+inline constexpr uint32_t kPageEntryBytes = 496;
+inline constexpr uint32_t kPageEntryCountOffset = 496;
+inline constexpr uint32_t kPageLevelOffset = 499;
+inline constexpr uint32_t kPageTypeOffset = 500;
+inline constexpr uint32_t kPageTypeRepeatOffset = 501;
+inline constexpr uint32_t kIntermediateEntrySize = 12;
+inline constexpr uint32_t kChildOffsetInEntry = 8;
+inline constexpr uint32_t kBlockEntrySize = 12;
+inline constexpr uint32_t kNodeEntrySize = 16;
 
 // Walks the block tree, then the node tree, from the root offsets in `ctl`.
-// The first failure ends the walk of that tree and is stored as the last
-// status; loading itself still succeeds.
-void LoadTrees(CtlStruct* ctl);
+// The first failure ends the walk of that tree; both trees are walked
+// whatever happens, and the result is the later tree's failure, or the
+// earlier one's, or success. What was loaded stays in the tables.
+Status LoadTrees(CtlStruct* ctl);
 
 }  // namespace kestro

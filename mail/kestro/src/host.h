@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/byte_reader.h"
 #include "kestro_driver.h"
 #include "status.h"
 
@@ -24,9 +25,9 @@ class HostBuffer {
     other.size_ = 0;
   }
 
-  // Replaces the contents with `size` uninitialised bytes; 8 on failure.
+  // Replaces the contents with `size` uninitialised bytes; out of memory on failure.
   [[nodiscard]] Status Allocate(size_t size);
-  // Grows or shrinks, keeping the contents; 8 on failure (contents kept).
+  // Grows or shrinks, keeping the contents; out of memory on failure (contents kept).
   [[nodiscard]] Status Resize(size_t size);
   void Release();
 
@@ -34,6 +35,8 @@ class HostBuffer {
   const uint8_t* Data() const { return data_; }
   size_t Size() const { return size_; }
   bool Empty() const { return data_ == nullptr; }
+  // A checked reader over the contents (bytes from the file).
+  common::ByteReader Reader() const { return common::ByteReader(data_, size_); }
 
  private:
   const CtlStruct* ctl_;
@@ -41,10 +44,10 @@ class HostBuffer {
   size_t size_ = 0;
 };
 
-// Seeks with the 64-bit seek and reads `size` bytes. Seek failure: 2; a short
-// read gives `shortReadStatus` (6 for header and index pages, 2 for blocks).
-[[nodiscard]] Status ReadAt(const CtlStruct* ctl, uint64_t offset, void* buffer, size_t size,
-                            Status shortReadStatus);
+// Seeks with the 64-bit seek and reads `size` bytes. Seek failure: an I/O
+// error; a short read gives `shortRead` (too short for the header and index
+// pages, an I/O error for blocks).
+[[nodiscard]] Status ReadAt(const CtlStruct* ctl, uint64_t offset, void* buffer, size_t size, StatusCode shortRead);
 
 inline void HostMove(const CtlStruct* ctl, void* destination, const void* source, size_t count) {
   if (count) ctl->move(destination, source, count);

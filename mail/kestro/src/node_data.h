@@ -14,12 +14,16 @@
 
 #include <cstdint>
 
+#include "common/byte_reader.h"
 #include "host.h"
 #include "kestro_driver.h"
 #include "status.h"
 
 namespace kestro {
 
+inline constexpr uint32_t kHeapPageMapOffset = 0;
+inline constexpr uint32_t kHeapSignatureOffset = 2;
+inline constexpr uint32_t kHeapUserRootOffset = 4;
 inline constexpr uint16_t kTableContextSignature = 0x7CEC;
 inline constexpr uint16_t kPropertyContextSignature = 0xBCEC;
 inline constexpr uint32_t kMinimumHeapBlockSize = 32;
@@ -37,15 +41,16 @@ struct SubnodeEntry {
 // A validated view of a subnode list block.
 class SubnodeList {
  public:
-  // 14 when the block is not a leaf subnode list or its entries overrun it.
+  // Corruption when the block is not a leaf subnode list or its entries overrun it.
   static Status Open(const HostBuffer& block, SubnodeList* out);
   uint32_t Count() const { return count_; }
+  // Entry `i` (below Count()).
   SubnodeEntry At(uint32_t i) const;
   // Exact binary search by nid.
   bool Find(uint32_t nid, SubnodeEntry* out) const;
 
  private:
-  const uint8_t* entries_ = nullptr;
+  common::ByteReader entries_;  // exactly Count() entries
   uint32_t count_ = 0;
 };
 
@@ -55,7 +60,12 @@ struct NodeData {
   HostBuffer subnodes;  // the subnode list block, empty when the node has none
 
   bool HasSubnodes() const { return !subnodes.Empty(); }
-  uint16_t Signature() const { return static_cast<uint16_t>(heap.Data()[2] | heap.Data()[3] << 8); }
+  // The heap's signature word (0 if the block is too short to hold one;
+  // ReadNodeData never leaves such a block).
+  uint16_t Signature() const {
+    uint16_t signature = 0;
+    return heap.Reader().PeekU16LeAt(kHeapSignatureOffset, &signature) ? signature : 0;
+  }
   // Opens the subnode list; an absent list opens as empty.
   Status Subnodes(SubnodeList* out) const;
 };

@@ -26,33 +26,33 @@ bool Fits(const DataChunk* out, uint64_t size) {
 Status ReserveCountingFirst(DataChunk* out, uint64_t size, uint8_t** destination) {
   *destination = nullptr;
   const bool counted = Count(out, size);
-  if (!out->buffer) return counted ? kOk : kBufferTooSmall;
-  if (!counted || !Fits(out, size)) return kBufferTooSmall;
+  if (!out->buffer) return counted ? Status::Ok() : BufferTooSmall();
+  if (!counted || !Fits(out, size)) return BufferTooSmall();
   *destination = static_cast<uint8_t*>(out->buffer) + out->written;
   out->written += static_cast<uint32_t>(size);
-  return kOk;
+  return Status::Ok();
 }
 
 Status ReserveCapacityFirst(DataChunk* out, uint64_t size, uint8_t** destination) {
   *destination = nullptr;
-  if (!Count(out, size) || !Fits(out, size)) return kBufferTooSmall;
-  if (!out->buffer) return kOk;
+  if (!Count(out, size) || !Fits(out, size)) return BufferTooSmall();
+  if (!out->buffer) return Status::Ok();
   *destination = static_cast<uint8_t*>(out->buffer) + out->written;
   out->written += static_cast<uint32_t>(size);
-  return kOk;
+  return Status::Ok();
 }
 
 Status AppendCountingFirst(const CtlStruct* ctl, DataChunk* out, const void* data, uint32_t size) {
   uint8_t* destination;
   const Status status = ReserveCountingFirst(out, size, &destination);
-  if (status == kOk && destination) HostMove(ctl, destination, data, size);
+  if (status.ok() && destination) HostMove(ctl, destination, data, size);
   return status;
 }
 
 Status AppendCapacityFirst(const CtlStruct* ctl, DataChunk* out, const void* data, uint32_t size) {
   uint8_t* destination;
   const Status status = ReserveCapacityFirst(out, size, &destination);
-  if (status == kOk && destination) HostMove(ctl, destination, data, size);
+  if (status.ok() && destination) HostMove(ctl, destination, data, size);
   return status;
 }
 

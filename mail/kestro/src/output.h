@@ -1,8 +1,8 @@
 // Appending an answer to the caller's output record. Two rules:
 //  - counting first: count the piece in `needed`; a size query (no buffer)
-//    stops there with success; otherwise the piece must fit (else 13);
+//    stops there with success; otherwise the piece must fit (else buffer too small);
 //  - capacity first: count the piece; it must fit the capacity even for a
-//    size query (else 13); with a buffer it is then copied.
+//    size query (else buffer too small); with a buffer it is then copied.
 // Both never write past the capacity, whatever `written` says.
 #pragma once
 

@@ -24,4 +24,8 @@ const uint8_t kPermutationDecode[256] = {
     0xD4, 0xE1, 0x11, 0xD0, 0x08, 0x8B, 0x2A, 0xF2, 0xED, 0x9A, 0x64, 0x3F, 0xC1, 0x6C, 0xF9, 0xEC,
 };
 
+void PermutationDecode(uint8_t* data, size_t size) {
+  for (uint8_t* end = data + size; data != end; ++data) *data = kPermutationDecode[*data];
+}
+
 }  // namespace kestro

@@ -14,12 +14,16 @@ extern const uint8_t kPermutationDecode[256];
 inline constexpr uint8_t kEncodingNone = 0;
 inline constexpr uint8_t kEncodingPermutation = 1;
 
-// Decodes `size` bytes in place; 12 for an unsupported method.
+// Replaces each of `size` bytes by its decoded value. Out of line: a small
+// function of its own keeps the per-byte loop tight wherever it is called.
+void PermutationDecode(uint8_t* data, size_t size);
+
+// Decodes `size` bytes in place; unsupported for any other method.
 inline Status DecodeBlock(uint8_t method, uint8_t* data, size_t size) {
-  if (method == kEncodingNone) return kOk;
-  if (method != kEncodingPermutation) return kBadEncoding;
-  for (size_t i = 0; i < size; ++i) data[i] = kPermutationDecode[data[i]];
-  return kOk;
+  if (method == kEncodingNone) return Status::Ok();
+  if (method != kEncodingPermutation) return BadEncoding();
+  PermutationDecode(data, size);
+  return Status::Ok();
 }
 
 }  // namespace kestro

@@ -44,6 +44,9 @@ inline bool IsAttachmentNid(uint32_t nid) { return (nid & 0xF) == 5; }
 inline bool IsMessageNid(uint32_t nid) { return (nid & 0xF) == 4; }
 
 struct Request {
+  Request(CtlStruct* ctl, ObjectRequest* words, DataChunk* out, const NodeData* node)
+      : ctl(ctl), words(words), out(out), node(node) {}
+
   CtlStruct* ctl;
   ObjectRequest* words;  // the driver's copy; word 1 is the node table index
   DataChunk* out;
@@ -51,6 +54,9 @@ struct Request {
   bool rawBlock = false; // code 106: block lists are returned unexpanded
   bool found = false;
   uint32_t matchedTag = 0;
+  // Set when the node table could not grow (embedded-message registration);
+  // the boundary keeps it as the control structure's last status.
+  Status tableGrowthFailure;
 
   uint32_t Nid() const { return ctl->nodeTable.entries[words->handle].nid; }
 };
@@ -63,10 +69,35 @@ Status AppendPropertyText(Request& r, const NodeData& node, std::initializer_lis
 uint32_t FormatMessageId(uint32_t nid, char* text, uint32_t capacity);
 
 using Handler = Status (*)(Request&);
-// The handler for a code that runs on node data, or null.
-Handler FindHandler(uint32_t code);
 
-// Codes answered from the node table alone.
+// The handlers, one per request code (request_table.cc pairs them with
+// their codes). Answers from the node's data (requests_text.cc):
+Status AnswerDisplayName(Request& r);
+Status AnswerSenderName(Request& r);
+Status AnswerSenderAddress(Request& r);
+Status AnswerNothing(Request& r);
+Status AnswerSentDate(Request& r);
+Status AnswerRecipientName(Request& r);
+Status AnswerRecipientAddress(Request& r);
+Status AnswerReceivedDate(Request& r);
+Status AnswerSubject(Request& r);
+Status AnswerPlainBody(Request& r);
+Status AnswerHtmlBody(Request& r);
+Status AnswerAttachmentFileName(Request& r);
+Status AnswerTransportHeaders(Request& r);
+// (requests_attachments.cc)
+Status AnswerAttachmentCount(Request& r);
+Status AnswerAttachmentChunk(Request& r);
+Status AnswerAttachmentList(Request& r);
+Status AnswerAttachmentId(Request& r);
+Status AnswerAttachmentSize(Request& r);
+Status AnswerAttachmentDataUnexpanded(Request& r);
+// (requests_rtf.cc)
+Status AnswerCodePage(Request& r);
+Status AnswerRtfAsText(Request& r);
+Status AnswerRtfAsBytes(Request& r);
+Status AnswerRtfOnly(Request& r);
+// Answers from the node table alone (requests_paths.cc):
 Status AnswerMessageId(Request& r);
 Status AnswerNodeIdPath(Request& r);
 Status AnswerFolderNamePath(Request& r);

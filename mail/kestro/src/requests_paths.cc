@@ -31,34 +31,34 @@ Status AnswerNodeIdPath(Request& r) {
   const CtlStruct* ctl = r.ctl;
   HostBuffer ids(ctl);
   Status status = ids.Allocate(kInitialPathIds * 4);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   uint32_t count = 0;
   KestroNodeEntry current = ctl->nodeTable.entries[r.words->handle];
   auto add = [&](uint32_t nid) -> Status {
     if ((count + 1) * 4 > ids.Size()) {
       const Status grown = ids.Resize(ids.Size() * 2);
-      if (grown != kOk) return grown;
+      if (!grown.ok()) return grown;
     }
     common::StoreU32Le(ids.Data() + count * 4, nid);
     ++count;
-    return kOk;
+    return Status::Ok();
   };
   status = add(current.nid);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   while (current.nidParent != 0 && current.nidParent != current.nid) {
     // A parent chain longer than the table is a loop.
-    if (count > ctl->nodeTable.count) return kDamaged;
+    if (count > ctl->nodeTable.count) return Damaged("parent chain");
     const int64_t parent = FindNode(ctl, current.nidParent);
-    if (parent < 0) return kUnknown;
+    if (parent < 0) return Unknown("ancestor");
     current = ctl->nodeTable.entries[parent];
     status = add(current.nid);
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
   }
-  Status result = kOk;
+  Status result;
   for (uint32_t i = count; i-- > 0;) {
     status = AppendCountingFirst(ctl, r.out, ids.Data() + i * 4, 4);
-    if (status == kBufferTooSmall) result = status;
-    else if (status != kOk) return status;
+    if (status.Is(StatusCode::kBufferTooSmall)) result = status;
+    else if (!status.ok()) return status;
   }
   return result;
 }
@@ -70,37 +70,37 @@ Status AnswerFolderNamePath(Request& r) {
   const CtlStruct* ctl = r.ctl;
   HostBuffer names(ctl);
   Status status = names.Allocate(kInitialNameBuffer);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   uint32_t used = 0;
   uint32_t nameCount = 0;
   uint32_t nid = ctl->nodeTable.entries[r.words->handle].nidParent;
   for (uint32_t steps = 0;; ++steps) {
-    if (steps > ctl->nodeTable.count) return kDamaged;  // a loop of parents
+    if (steps > ctl->nodeTable.count) return Damaged("parent chain");  // a loop of parents
     const int64_t index = FindNode(ctl, nid);
-    if (index < 0) return kUnknown;
+    if (index < 0) return Unknown("ancestor");
     const KestroNodeEntry node = ctl->nodeTable.entries[index];
     if (node.nidParent == node.nid) break;  // the root is its own parent
     NodeData data(ctl);
     status = ReadNodeData(ctl, node.bidData, node.bidSub, &data);
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
     for (;;) {
       const size_t room = names.Size() - used;
       if (room > 4) {
         DataChunk name{static_cast<uint32_t>(room - 4), 0, 0, 0, names.Data() + used + 4};
         Request fetch{r.ctl, r.words, &name, &data};
         status = AppendPropertyText(fetch, data, {tag::kDisplayName});
-        if (status == kOk) {
+        if (status.ok()) {
           common::StoreU32Le(names.Data() + used, name.written);
           used += 4 + name.written;
           break;
         }
-        if (status != kBufferTooSmall) return status;
+        if (!status.Is(StatusCode::kBufferTooSmall)) return status;
       }
       // Too small: 512 bytes, or twice the bytes in use beyond 256; then again.
       size_t grown = used > kInitialNameBuffer ? size_t{used} * 2 : 2 * kInitialNameBuffer;
       if (grown <= names.Size()) grown = names.Size() * 2;
       status = names.Resize(grown);
-      if (status != kOk) return status;
+      if (!status.ok()) return status;
     }
     ++nameCount;
     nid = node.nidParent;
@@ -110,12 +110,12 @@ Status AnswerFolderNamePath(Request& r) {
     for (uint32_t k = 0; k < n; ++k) at += 4 + common::LoadU32Le(names.Data() + at);
     if (n + 1 < nameCount) {
       status = AppendCapacityFirst(ctl, r.out, "|", 1);
-      if (status != kOk) return status;
+      if (!status.ok()) return status;
     }
     status = AppendCapacityFirst(ctl, r.out, names.Data() + at + 4, common::LoadU32Le(names.Data() + at));
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
   }
-  return kOk;
+  return Status::Ok();
 }
 
 }  // namespace kestro

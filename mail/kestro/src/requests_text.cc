@@ -1,6 +1,6 @@
 // Text answers: plain properties, the subject, dates and the recipient-table
 // fallback.
-#include "common/byte_order.h"
+#include "common/byte_reader.h"
 #include "date_text.h"
 #include "output.h"
 #include "property_lookup.h"
@@ -13,24 +13,19 @@ Status AppendPropertyText(Request& r, const NodeData& node, std::initializer_lis
   for (uint32_t t : tags) {
     RawProperty raw;
     Status status = LookupRawProperty(r.ctl, node, t, &raw);
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
     if (!raw.found) continue;
     r.found = true;
     r.matchedTag = t;
     ValueRange value(r.ctl);
     status = ResolveHnid(r.ctl, node, raw.value, r.rawBlock, &value);
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
     return AppendCountingFirst(r.ctl, r.out, value.data, value.size);
   }
-  return kOk;
+  return Status::Ok();
 }
 
 namespace {
-
-template <uint32_t... Tags>
-Status PropertyText(Request& r) {
-  return AppendPropertyText(r, *r.node, {Tags...});
-}
 
 // When the message itself has none of the tags, the first row of its
 // recipient table (subnode 0x692) answers. A recipient table names its
@@ -39,15 +34,15 @@ Status PropertyText(Request& r) {
 template <uint32_t TableLast, uint32_t... Tags>
 Status RecipientText(Request& r) {
   Status status = AppendPropertyText(r, *r.node, {Tags...});
-  if (status != kOk || r.found || !r.node->HasSubnodes()) return status;
+  if (!status.ok() || r.found || !r.node->HasSubnodes()) return status;
   SubnodeList subnodes;
   status = r.node->Subnodes(&subnodes);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   SubnodeEntry table;
-  if (!subnodes.Find(kRecipientTableNid, &table)) return kOk;
+  if (!subnodes.Find(kRecipientTableNid, &table)) return Status::Ok();
   NodeData tableData(r.ctl);
   status = ReadNodeData(r.ctl, table.bidData, table.bidSub, &tableData);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   if (TableLast == 0) return AppendPropertyText(r, tableData, {Tags...});
   return AppendPropertyText(r, tableData, {Tags..., TableLast});
 }
@@ -55,7 +50,7 @@ Status RecipientText(Request& r) {
 Status Subject(Request& r) {
   const uint32_t before = r.out->written;
   const Status status = AppendPropertyText(r, *r.node, {tag::kConversationTopic, tag::kSubject});
-  if (status != kOk || r.matchedTag != tag::kSubject || !r.out->buffer) return status;
+  if (!status.ok() || r.matchedTag != tag::kSubject || !r.out->buffer) return status;
   // Drop the subject prefix marker (0x01) and the prefix length after it:
   // up to two leading control bytes, the second only when the first was one.
   uint8_t* piece = static_cast<uint8_t*>(r.out->buffer) + before;
@@ -70,48 +65,50 @@ Status Subject(Request& r) {
     r.out->written -= drop;
     r.out->needed -= drop;
   }
-  return kOk;
+  return Status::Ok();
 }
 
 template <uint32_t Tag>
 Status DateText(Request& r) {
   RawProperty raw;
   Status status = LookupRawProperty(r.ctl, *r.node, Tag, &raw);
-  if (status != kOk || !raw.found) return status;
+  if (!status.ok() || !raw.found) return status;
   r.found = true;
   r.matchedTag = Tag;
   ValueRange value(r.ctl);
   status = ResolveHnid(r.ctl, *r.node, raw.value, false, &value);
-  if (status != kOk) return status;
-  if (value.size != 8) return kDamaged;
+  if (!status.ok()) return status;
+  uint64_t fileTime;
+  if (value.size != 8 || !common::ByteReader(value.data, value.size).PeekU64LeAt(0, &fileTime)) return Damaged("date value");
   char text[kDateTextLength + 1];
-  if (!FormatFileTime(common::LoadU64Le(value.data), text)) return kIoError;
+  if (!FormatFileTime(fileTime, text)) return IoError("date");
   return AppendCountingFirst(r.ctl, r.out, text, kDateTextLength);
 }
 
-Status Nothing(Request&) { return kOk; }
-
 }  // namespace
 
-// Shared with the dispatch table.
-Handler TextHandler(uint32_t code) {
-  switch (code) {
-    case 10: return PropertyText<tag::kDisplayName>;
-    case 22: return PropertyText<tag::kSentRepresentingName, tag::kSenderName>;
-    case 23: return PropertyText<tag::kSentRepresentingAddress, tag::kSenderAddress>;
-    case 24: return Nothing;
-    case 25: return DateText<tag::kClientSubmitTime>;
-    case 28: return RecipientText<tag::kDisplayName, tag::kReceivedByName, tag::kReceivedRepresentingName>;
-    case 29: return RecipientText<0, tag::kReceivedByAddress, tag::kReceivedRepresentingAddress, tag::kEmailAddress>;
-    case 30: return Nothing;
-    case 31: return DateText<tag::kDeliveryTime>;
-    case 34: return Subject;
-    case 42: return PropertyText<tag::kPlainBody>;
-    case 43: return PropertyText<tag::kHtmlBody, tag::kHtmlBodyBinary>;
-    case 60: return PropertyText<tag::kAttachLongFilename, tag::kAttachFilename>;
-    case 68: return PropertyText<tag::kTransportHeaders>;
-    default: return nullptr;
-  }
+Status AnswerDisplayName(Request& r) { return AppendPropertyText(r, *r.node, {tag::kDisplayName}); }
+Status AnswerSenderName(Request& r) {
+  return AppendPropertyText(r, *r.node, {tag::kSentRepresentingName, tag::kSenderName});
 }
+Status AnswerSenderAddress(Request& r) {
+  return AppendPropertyText(r, *r.node, {tag::kSentRepresentingAddress, tag::kSenderAddress});
+}
+Status AnswerNothing(Request&) { return Status::Ok(); }
+Status AnswerSentDate(Request& r) { return DateText<tag::kClientSubmitTime>(r); }
+Status AnswerRecipientName(Request& r) {
+  return RecipientText<tag::kDisplayName, tag::kReceivedByName, tag::kReceivedRepresentingName>(r);
+}
+Status AnswerRecipientAddress(Request& r) {
+  return RecipientText<0, tag::kReceivedByAddress, tag::kReceivedRepresentingAddress, tag::kEmailAddress>(r);
+}
+Status AnswerReceivedDate(Request& r) { return DateText<tag::kDeliveryTime>(r); }
+Status AnswerSubject(Request& r) { return Subject(r); }
+Status AnswerPlainBody(Request& r) { return AppendPropertyText(r, *r.node, {tag::kPlainBody}); }
+Status AnswerHtmlBody(Request& r) { return AppendPropertyText(r, *r.node, {tag::kHtmlBody, tag::kHtmlBodyBinary}); }
+Status AnswerAttachmentFileName(Request& r) {
+  return AppendPropertyText(r, *r.node, {tag::kAttachLongFilename, tag::kAttachFilename});
+}
+Status AnswerTransportHeaders(Request& r) { return AppendPropertyText(r, *r.node, {tag::kTransportHeaders}); }
 
 }  // namespace kestro

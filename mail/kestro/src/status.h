@@ -1,25 +1,41 @@
-// Driver status codes as the driver's own code uses them.
+// The driver's code reports failures as suite::Status values; only the
+// boundary (exports.cc) turns them into the driver status codes.
+//
+// The driver allocates only through the host's callbacks, so a failure's
+// context is a short literal that fits the string's inline buffer: making a
+// Status allocates nothing (the helpers below check the length).
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
-#include "kestro_driver.h"
+#include "common/status.h"
 
 namespace kestro {
 
-using Status = uint32_t;
+using Status = suite::Status;
+using suite::StatusCode;
 
-inline constexpr Status kOk = KESTRO_OK;
-inline constexpr Status kIoError = KESTRO_IO_ERROR;
-inline constexpr Status kUnknown = KESTRO_UNKNOWN;
-inline constexpr Status kShortRead = KESTRO_SHORT_READ;
-inline constexpr Status kNotAStore = KESTRO_NOT_A_STORE;
-inline constexpr Status kNoMemory = KESTRO_NO_MEMORY;
-inline constexpr Status kNoNodes = KESTRO_NO_NODES;
-inline constexpr Status kNotThere = KESTRO_NOT_THERE;
-inline constexpr Status kNoMore = KESTRO_NO_MORE;
-inline constexpr Status kBadEncoding = KESTRO_BAD_ENCODING;
-inline constexpr Status kBufferTooSmall = KESTRO_BUFFER_TOO_SMALL;
-inline constexpr Status kDamaged = KESTRO_DAMAGED;
+inline constexpr size_t kLongestContext = 15;  // libstdc++'s inline string capacity
+
+template <size_t N>
+Status Fail(StatusCode code, const char (&context)[N]) {
+  static_assert(N - 1 <= kLongestContext, "a longer context would allocate outside the host");
+  return Status::Make(code, context);
+}
+
+// Damaged or unexpected structure.
+template <size_t N> Status Damaged(const char (&what)[N]) { return Fail(StatusCode::kCorruption, what); }
+// An unknown handle, block or request code.
+template <size_t N> Status Unknown(const char (&what)[N]) { return Fail(StatusCode::kInvalidArgument, what); }
+// The asked-for attachment, chunk or property is not there.
+template <size_t N> Status NotThere(const char (&what)[N]) { return Fail(StatusCode::kNotFound, what); }
+// A seek, position or block read failed; a date could not be converted.
+template <size_t N> Status IoError(const char (&what)[N]) { return Fail(StatusCode::kIoError, what); }
+template <size_t N> Status NoMemory(const char (&what)[N]) { return Fail(StatusCode::kNoMemory, what); }
+template <size_t N> Status NotAStore(const char (&what)[N]) { return Fail(StatusCode::kNotRecognised, what); }
+inline Status NoMore() { return Fail(StatusCode::kEndOfData, "no more"); }
+inline Status NoNodes() { return Fail(StatusCode::kEmpty, "no nodes"); }
+inline Status BadEncoding() { return Fail(StatusCode::kUnsupported, "block encoding"); }
+inline Status BufferTooSmall() { return Fail(StatusCode::kBufferTooSmall, "output"); }
 
 }  // namespace kestro

@@ -23,11 +23,11 @@ inline constexpr uint32_t kBlockTreeRootOffset = 196;
 inline constexpr uint32_t kCryptMethodOffset = 461;
 
 // 0 when the file is a store of this format (magic, and ibFileEof equal to
-// the file's size), else 2, 6 or 7. Stateless.
+// the file's size); else an I/O error, too short or not recognised. Stateless.
 Status RecognizeStore(const CtlStruct* ctl);
 
 // Reads the header and stores the root offsets and encoding method in the
-// control structure; 2 or 6 when the header cannot be read.
+// control structure; an I/O error or too short when the header cannot be read.
 Status ReadStoreHeader(CtlStruct* ctl);
 
 }  // namespace kestro

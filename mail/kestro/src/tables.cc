@@ -21,16 +21,16 @@ int64_t BinarySearch(const Entry* entries, uint32_t count, uint32_t key, KeyOf k
 
 template <typename Table>
 Status Reserve(CtlStruct* ctl, Table* table, uint64_t newCount, size_t entrySize) {
-  if (newCount < table->capacity) return kOk;
+  if (newCount < table->capacity) return Status::Ok();
   uint64_t capacity = table->capacity ? table->capacity : kInitialTableCapacity;
   while (capacity < newCount) capacity *= 2;
-  if (capacity > UINT32_MAX / entrySize) return kNoMemory;
+  if (capacity > UINT32_MAX / entrySize) return NoMemory("host alloc");
   void* p = table->entries ? ctl->realloc(table->entries, capacity * entrySize)
                            : ctl->alloc(capacity * entrySize);
-  if (!p) return kNoMemory;
+  if (!p) return NoMemory("host alloc");
   table->entries = static_cast<decltype(table->entries)>(p);
   table->capacity = static_cast<uint32_t>(capacity);
-  return kOk;
+  return Status::Ok();
 }
 
 }  // namespace
@@ -57,16 +57,13 @@ Status ReserveNodes(CtlStruct* ctl, uint64_t newCount) {
 Status InsertNode(CtlStruct* ctl, const KestroNodeEntry& entry) {
   KestroNodeTable& table = ctl->nodeTable;
   const Status status = ReserveNodes(ctl, uint64_t{table.count} + 1);
-  if (status != kOk) {
-    ctl->lastStatus = status;
-    return status;
-  }
+  if (!status.ok()) return status;
   uint32_t at = 0;
   while (at < table.count && table.entries[at].nid < entry.nid) ++at;
   HostMove(ctl, &table.entries[at + 1], &table.entries[at], (table.count - at) * sizeof(KestroNodeEntry));
   table.entries[at] = entry;
   ++table.count;
-  return kOk;
+  return Status::Ok();
 }
 
 void ReleaseTables(CtlStruct* ctl) {

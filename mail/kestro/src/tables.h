@@ -23,7 +23,7 @@ const KestroBlockEntry* FindBlock(const CtlStruct* ctl, uint32_t bid);
 int64_t FindNode(const CtlStruct* ctl, uint32_t nid);
 
 // Makes room for `newCount` entries: the capacity starts at 48 and doubles
-// until it covers the new count. 8 on allocation failure (table unchanged).
+// until it covers the new count. Out of memory when allocation fails (table unchanged).
 Status ReserveBlocks(CtlStruct* ctl, uint64_t newCount);
 Status ReserveNodes(CtlStruct* ctl, uint64_t newCount);
 

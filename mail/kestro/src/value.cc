@@ -1,6 +1,6 @@
 #include "value.h"
 
-#include "common/byte_order.h"
+#include "common/byte_reader.h"
 #include "permutation_decode.h"
 #include "tables.h"
 
@@ -18,20 +18,20 @@ Status JoinBlockList(const CtlStruct* ctl, const BlockList& list, ValueRange* ou
   uint64_t total = 0;
   for (uint32_t i = 0; i < list.Count(); ++i) {
     const uint32_t bid = list.BidAt(i);
-    if (IsInternalBid(bid)) return kDamaged;  // a second level of lists
+    if (IsInternalBid(bid)) return Damaged("heap");  // a second level of lists
     const KestroBlockEntry* entry = FindBlock(ctl, bid);
-    if (!entry) return kUnknown;
+    if (!entry) return Unknown("block");
     total += entry->cb;
   }
-  if (total != list.TotalBytes()) return kDamaged;
+  if (total != list.TotalBytes()) return Damaged("heap");
   Status status = out->owned.Allocate(total);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   uint32_t at = 0;
   for (uint32_t i = 0; i < list.Count(); ++i) {
     const KestroBlockEntry* entry = FindBlock(ctl, list.BidAt(i));
-    status = ReadAt(ctl, entry->ib, out->owned.Data() + at, entry->cb, kIoError);
-    if (status == kOk) status = DecodeBlock(ctl->encodingMethod, out->owned.Data() + at, entry->cb);
-    if (status != kOk) {
+    status = ReadAt(ctl, entry->ib, out->owned.Data() + at, entry->cb, StatusCode::kIoError);
+    if (status.ok()) status = DecodeBlock(ctl->encodingMethod, out->owned.Data() + at, entry->cb);
+    if (!status.ok()) {
       out->owned.Release();
       return status;
     }
@@ -39,7 +39,7 @@ Status JoinBlockList(const CtlStruct* ctl, const BlockList& list, ValueRange* ou
   }
   out->data = out->owned.Data();
   out->size = at;
-  return kOk;
+  return Status::Ok();
 }
 
 }  // namespace
@@ -47,70 +47,75 @@ Status JoinBlockList(const CtlStruct* ctl, const BlockList& list, ValueRange* ou
 Status HeapAllocation(const NodeData& node, uint32_t hid, const uint8_t** data, uint32_t* size) {
   *data = nullptr;
   *size = 0;
-  if (hid == 0) return kOk;
-  if ((hid >> 16) != 0) return kDamaged;  // heaps of more than one block are not read
+  if (hid == 0) return Status::Ok();
+  if ((hid >> 16) != 0) return Damaged("heap");  // heaps of more than one block are not read
   const uint32_t index = (hid >> 5) & 0x7FF;
-  if (index == 0) return kDamaged;
-  const uint8_t* heap = node.heap.Data();
-  const size_t heapSize = node.heap.Size();
-  const uint32_t pageMap = common::LoadU16Le(heap);
-  if (pageMap > heapSize || heapSize - pageMap < kPageMapHeaderSize) return kDamaged;
-  const uint32_t allocations = common::LoadU16Le(heap + pageMap);
-  if (index > allocations) return kDamaged;
+  if (index == 0) return Damaged("heap");
+  const common::ByteReader heap = node.heap.Reader();
+  uint16_t pageMap, allocations;
+  if (!heap.PeekU16LeAt(kHeapPageMapOffset, &pageMap)) return Damaged("heap");
+  if (!heap.Contains(pageMap, kPageMapHeaderSize) || !heap.PeekU16LeAt(pageMap, &allocations)) return Damaged("heap");
+  if (index > allocations) return Damaged("heap");
   // Offsets index-1 and index must both lie inside the block.
-  const uint64_t offsetsEnd = uint64_t{pageMap} + kPageMapHeaderSize + (uint64_t{index} + 1) * 2;
-  if (offsetsEnd > heapSize) return kDamaged;
-  const uint8_t* offsets = heap + pageMap + kPageMapHeaderSize;
-  const uint32_t start = common::LoadU16Le(offsets + (index - 1) * 2);
-  const uint32_t end = common::LoadU16Le(offsets + index * 2);
-  if (start > end || end > heapSize) return kDamaged;
-  *data = heap + start;
-  *size = end - start;
-  return kOk;
+  const uint64_t offsets = uint64_t{pageMap} + kPageMapHeaderSize;
+  uint16_t start, end;
+  if (!heap.PeekU16LeAt(offsets + (index - 1) * 2, &start) || !heap.PeekU16LeAt(offsets + index * 2, &end)) {
+    return Damaged("heap");
+  }
+  if (start > end || !heap.Contains(start, end - start)) return Damaged("heap");
+  *data = heap.Data() + start;
+  *size = uint32_t{end} - start;
+  return Status::Ok();
 }
 
 Status BlockList::Open(const HostBuffer& block, BlockList* out) {
   *out = BlockList();
-  if (block.Size() < kBlockListHeaderSize) return kDamaged;
-  const uint8_t* p = block.Data();
-  if (p[0] != kBlockListType || p[1] != 1) return kDamaged;  // two-level lists are not read
-  const uint32_t count = common::LoadU16Le(p + 2);
-  if (count > (block.Size() - kBlockListHeaderSize) / 4) return kDamaged;
-  out->bids_ = p + kBlockListHeaderSize;
+  common::ByteReader reader = block.Reader();
+  uint8_t type, level;
+  uint16_t count;
+  uint32_t total;
+  if (!reader.ReadU8(&type) || !reader.ReadU8(&level) || !reader.ReadU16Le(&count) || !reader.ReadU32Le(&total)) {
+    return Damaged("heap");
+  }
+  if (type != kBlockListType || level != 1) return Damaged("heap");  // two-level lists are not read
+  if (!reader.SubReader(kBlockListHeaderSize, uint64_t{count} * 4, &out->bids_)) return Damaged("heap");
   out->count_ = count;
-  out->total_ = common::LoadU32Le(p + 4);
-  return kOk;
+  out->total_ = total;
+  return Status::Ok();
 }
 
-uint32_t BlockList::BidAt(uint32_t i) const { return common::LoadU32Le(bids_ + i * 4); }
+uint32_t BlockList::BidAt(uint32_t i) const {
+  uint32_t bid = 0;
+  return bids_.PeekU32LeAt(uint64_t{i} * 4, &bid) ? bid : 0;
+}
 
 Status ResolveHnid(const CtlStruct* ctl, const NodeData& node, uint32_t hnid, bool rawBlock, ValueRange* out) {
   out->data = nullptr;
   out->size = 0;
   if (IsHeapId(hnid)) return HeapAllocation(node, hnid, &out->data, &out->size);
-  if (!IsSubnodeId(hnid)) return kOk;
-  if (!node.HasSubnodes()) return kOk;
+  if (!IsSubnodeId(hnid)) return Status::Ok();
+  if (!node.HasSubnodes()) return Status::Ok();
   SubnodeList subnodes;
   Status status = node.Subnodes(&subnodes);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   SubnodeEntry sub;
-  if (!subnodes.Find(hnid, &sub)) return kDamaged;
+  if (!subnodes.Find(hnid, &sub)) return Damaged("heap");
   const KestroBlockEntry* entry = FindBlock(ctl, sub.bidData);
-  if (!entry) return kUnknown;
+  if (!entry) return Unknown("block");
   if (IsInternalBid(sub.bidData) && !rawBlock) {
     HostBuffer listBlock(ctl);
     status = ReadBlock(ctl, *entry, false, &listBlock);
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
     BlockList list;
     status = BlockList::Open(listBlock, &list);
-    if (status != kOk) return status;
+    if (!status.ok()) return status;
     return JoinBlockList(ctl, list, out);
   }
   status = ReadBlock(ctl, *entry, !IsInternalBid(sub.bidData), &out->owned);
-  if (status != kOk) return status;
+  if (!status.ok()) return status;
   out->data = out->owned.Data();
   out->size = entry->cb;
-  return kOk;
+  return Status::Ok();
 }
 
 }  // namespace kestro

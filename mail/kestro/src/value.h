@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "common/byte_reader.h"
 #include "host.h"
 #include "node_data.h"
 #include "status.h"
@@ -29,20 +30,22 @@ struct ValueRange {
 };
 
 // The span of allocation `hid` in the node's heap block. HID 0 is the empty
-// allocation; any index outside the page map or range outside the block: 14.
+// allocation; any index outside the page map or range outside the block:
+// corruption.
 Status HeapAllocation(const NodeData& node, uint32_t hid, const uint8_t** data, uint32_t* size);
 
 class BlockList {
  public:
-  // 14 for an empty block, a list that is not one level deep, or ids that
+  // Corruption for an empty block, a list that is not one level deep, or ids that
   // overrun the block.
   static Status Open(const HostBuffer& block, BlockList* out);
   uint32_t Count() const { return count_; }
   uint32_t TotalBytes() const { return total_; }
+  // Block id `i` (below Count()).
   uint32_t BidAt(uint32_t i) const;
 
  private:
-  const uint8_t* bids_ = nullptr;
+  common::ByteReader bids_;  // exactly Count() ids
   uint32_t count_ = 0;
   uint32_t total_ = 0;
 };

@@ -38,7 +38,7 @@ class CalibSession {
     a.status = caGetObjectData(storage_, &words, &out);
     uint32_t capacity = out.needed;
     std::vector<char> buffer;
-    for (int round = 0; (a.status == 0 || a.status == KESTRO_BUFFER_TOO_SMALL) && out.needed && round < 16; ++round) {
+    for (int round = 0; (a.status == KESTRO_OK || a.status == KESTRO_BUFFER_TOO_SMALL) && out.needed && round < 16; ++round) {
       buffer.assign(capacity, 0);
       out = DataChunk{capacity, 0, 0, 0, buffer.data()};
       words.code = code;
@@ -66,15 +66,15 @@ class CalibSession {
       out.push_back(h);
     return out;
   }
-  // All chunks of an attachment joined (code 61 until 10).
+  // All chunks of an attachment joined (chunk after chunk until one is not there).
   std::string AttachmentData(uint32_t message, uint32_t attachmentId) {
     std::string data;
     for (uint32_t chunk = 0;; ++chunk) {
       ObjectRequest w{};
       w.word3 = chunk;
       w.word4 = attachmentId;
-      const CalibAnswer a = Ask(message, 61, w);
-      if (a.status != 0) break;
+      const CalibAnswer a = Ask(message, KESTRO_REQUEST_ATTACHMENT_CHUNK, w);
+      if (a.status != KESTRO_OK) break;
       data += a.text;
     }
     return data;

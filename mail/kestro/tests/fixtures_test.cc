@@ -55,30 +55,30 @@ std::string Str(const nlohmann::json& j) { return j.is_null() ? std::string() : 
 
 void CheckMessage(CalibSession& s, uint32_t m, const nlohmann::json& e, const std::string& where) {
   SCOPED_TRACE(where + " / " + e["subject"].get<std::string>());
-  EXPECT_EQ(s.Ask(m, 34).text, Str(e["subject"]));
+  EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_SUBJECT).text, Str(e["subject"]));
   // Sender requests prefer the sent-representing values.
-  EXPECT_EQ(s.Ask(m, 22).text, Str(e["sent_repr_name"].is_null() ? e["sender_name"] : e["sent_repr_name"]));
-  EXPECT_EQ(s.Ask(m, 23).text, Str(e["sent_repr_email"].is_null() ? e["sender_email"] : e["sent_repr_email"]));
-  EXPECT_EQ(s.Ask(m, 25).text, Str(e["sent"]));
-  EXPECT_EQ(s.Ask(m, 31).text, Str(e["received"]));
+  EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_SENDER_NAME).text, Str(e["sent_repr_name"].is_null() ? e["sender_name"] : e["sent_repr_name"]));
+  EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_SENDER_ADDRESS).text, Str(e["sent_repr_email"].is_null() ? e["sender_email"] : e["sent_repr_email"]));
+  EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_SENT_DATE).text, Str(e["sent"]));
+  EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_RECEIVED_DATE).text, Str(e["received"]));
   if (!e["recipients"].empty()) {
-    EXPECT_EQ(s.Ask(m, 28).text, Str(e["recipients"][0]["name"]));
-    EXPECT_EQ(s.Ask(m, 29).text, Str(e["recipients"][0]["email"]));
+    EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_RECIPIENT_NAME).text, Str(e["recipients"][0]["name"]));
+    EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_RECIPIENT_ADDRESS).text, Str(e["recipients"][0]["email"]));
   }
-  const CalibAnswer body = s.Ask(m, 42);
+  const CalibAnswer body = s.Ask(m, KESTRO_REQUEST_PLAIN_BODY);
   EXPECT_EQ(body.text.empty() ? std::string() : Md5(body.text), Str(e["body_md5"]));
-  const CalibAnswer html = s.Ask(m, 43);
+  const CalibAnswer html = s.Ask(m, KESTRO_REQUEST_HTML_BODY);
   EXPECT_EQ(html.text.empty() ? std::string() : Md5(html.text), Str(e["html_md5"]));
-  const CalibAnswer headers = s.Ask(m, 68);
+  const CalibAnswer headers = s.Ask(m, KESTRO_REQUEST_TRANSPORT_HEADERS);
   EXPECT_EQ(headers.text.empty() ? std::string() : Md5(headers.text), Str(e["transport_headers_md5"]));
-  EXPECT_EQ(s.Ask(m, 107).status == 0, e["has_rtf"].get<bool>());
+  EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_RTF_AS_BYTES).status == KESTRO_OK, e["has_rtf"].get<bool>());
 
   const auto& attachments = e["attachments"];
-  ASSERT_EQ(s.Ask(m, 59).words.word3, attachments.size());
+  ASSERT_EQ(s.Ask(m, KESTRO_REQUEST_ATTACHMENT_COUNT).words.word3, attachments.size());
   DataChunk separator{1, 0, 1, 0, const_cast<char*>("|")};
   ObjectRequest listWords{};
   listWords.separator = &separator;
-  const std::string list = s.Ask(m, 62, listWords).text;
+  const std::string list = s.Ask(m, KESTRO_REQUEST_ATTACHMENT_LIST, listWords).text;
   std::string expectedList;
   std::vector<uint32_t> embedded;
   size_t at = 0;
@@ -87,7 +87,7 @@ void CheckMessage(CalibSession& s, uint32_t m, const nlohmann::json& e, const st
     if (i) expectedList += "|";
     ObjectRequest idWords{};
     idWords.word4 = static_cast<uint32_t>(i);
-    const uint32_t id = static_cast<uint32_t>(std::stoul(s.Ask(m, 63, idWords).text));
+    const uint32_t id = static_cast<uint32_t>(std::stoul(s.Ask(m, KESTRO_REQUEST_ATTACHMENT_ID, idWords).text));
     if (a.contains("embedded")) {
       // The id of the registered message is in the list: "{ATTMSG}<hex>@...".
       const size_t marker = list.find("{ATTMSG}", at);
@@ -111,7 +111,7 @@ void CheckMessage(CalibSession& s, uint32_t m, const nlohmann::json& e, const st
 
 uint32_t FindFolder(CalibSession& s, uint32_t parent, const std::string& name) {
   for (uint32_t f : s.SubFolders(parent))
-    if (s.Ask(f, 10).text == name) return f;
+    if (s.Ask(f, KESTRO_REQUEST_DISPLAY_NAME).text == name) return f;
   return 0;
 }
 
@@ -136,8 +136,8 @@ TEST_P(GeneratedStore, MatchesItsExpectedFacts) {
   std::ifstream in(kDir + name + ".expected.json");
   const nlohmann::json expected = nlohmann::json::parse(in);
   CalibSession s;
-  ASSERT_EQ(s.InstallStatus(), 0u);
-  ASSERT_EQ(s.Open(kDir + name + ".pst"), 0u);
+  ASSERT_EQ(s.InstallStatus(), CA_OK);
+  ASSERT_EQ(s.Open(kDir + name + ".pst"), CA_OK);
   const uint32_t top = FindFolder(s, kRoot, Str(expected["top_folder_name"]));
   ASSERT_NE(top, 0u);
   int total = 0;
@@ -162,7 +162,7 @@ struct RealStore {
   const char* file;
   std::vector<std::string> folderPath;  // below the root folder
   std::string subject;
-  std::string sender;  // code 22
+  std::string sender;  // KESTRO_REQUEST_SENDER_NAME
   std::string sent;    // client submit time ("" when absent, "*" not established)
   std::string received;
   std::string bodyMd5;
@@ -195,7 +195,7 @@ TEST(RealStores, WalkEveryFolderAndTheirOneMessage) {
     SCOPED_TRACE(r.file);
     if (!Present(r.file)) GTEST_SKIP() << "fixture " << kDir << r.file << " is absent";
     CalibSession s;
-    ASSERT_EQ(s.Open(kDir + r.file), 0u);
+    ASSERT_EQ(s.Open(kDir + r.file), CA_OK);
     uint32_t folder = kRoot;
     for (const std::string& name : r.folderPath) {
       folder = FindFolder(s, folder, name);
@@ -204,47 +204,47 @@ TEST(RealStores, WalkEveryFolderAndTheirOneMessage) {
     const std::vector<uint32_t> messages = s.Messages(folder);
     ASSERT_EQ(messages.size(), 1u);
     const uint32_t m = messages[0];
-    EXPECT_EQ(s.Ask(m, 34).text, r.subject);
-    EXPECT_EQ(s.Ask(m, 22).text, r.sender);
-    EXPECT_EQ(s.Ask(m, 28).text, r.recipientName);
+    EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_SUBJECT).text, r.subject);
+    EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_SENDER_NAME).text, r.sender);
+    EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_RECIPIENT_NAME).text, r.recipientName);
     if (r.sent != "*") {
-      EXPECT_EQ(s.Ask(m, 25).text, r.sent);
+      EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_SENT_DATE).text, r.sent);
     }
     if (r.received != "*") {
-      EXPECT_EQ(s.Ask(m, 31).text, r.received);
+      EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_RECEIVED_DATE).text, r.received);
     }
-    EXPECT_EQ(Md5(s.Ask(m, 42).text), r.bodyMd5);
+    EXPECT_EQ(Md5(s.Ask(m, KESTRO_REQUEST_PLAIN_BODY).text), r.bodyMd5);
     // Real stores keep the HTML body as binary.
-    const std::string html = s.Ask(m, 43).text;
+    const std::string html = s.Ask(m, KESTRO_REQUEST_HTML_BODY).text;
     if (r.htmlMd5 == "*") {
       EXPECT_EQ(html.substr(0, 5), "<html");
     } else {
       EXPECT_EQ(html.empty() ? "" : Md5(html), r.htmlMd5);
     }
-    const std::string headers = s.Ask(m, 68).text;
+    const std::string headers = s.Ask(m, KESTRO_REQUEST_TRANSPORT_HEADERS).text;
     EXPECT_EQ(headers.empty() ? "" : Md5(headers), r.headersMd5);
-    EXPECT_EQ(s.Ask(m, 107).status == 0, r.hasRtf);
+    EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_RTF_AS_BYTES).status == KESTRO_OK, r.hasRtf);
     // A plain-text body exists in each, so none counts as RTF-only.
-    EXPECT_EQ(s.Ask(m, 108).words.word3, 0u);
+    EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_RTF_ONLY).words.word3, 0u);
     if (r.hasRtf) {
       // Compressed RTF carries "LZFu" at offset 8 of its header.
-      const std::string rtf = s.Ask(m, 107).text;
+      const std::string rtf = s.Ask(m, KESTRO_REQUEST_RTF_AS_BYTES).text;
       ASSERT_GE(rtf.size(), 16u);
       EXPECT_EQ(rtf.substr(8, 4), "LZFu");
-      const std::string text = s.Ask(m, 105).text;
+      const std::string text = s.Ask(m, KESTRO_REQUEST_RTF_AS_TEXT).text;
       EXPECT_EQ(text.size(), 3 * rtf.size());
       EXPECT_EQ(text.substr(24, 12), "=4C=5A=46=75");
     }
     // The path of names ends with the message's folder.
-    const std::string path = s.Ask(m, 69).text;
+    const std::string path = s.Ask(m, KESTRO_REQUEST_FOLDER_NAME_PATH).text;
     EXPECT_EQ(path.substr(path.size() - r.folderPath.back().size()), r.folderPath.back());
     if (!r.attachmentName.empty()) {
       DataChunk separator{1, 0, 1, 0, const_cast<char*>("|")};
       ObjectRequest w{};
       w.separator = &separator;
-      EXPECT_EQ(s.Ask(m, 62, w).text, r.attachmentName);
+      EXPECT_EQ(s.Ask(m, KESTRO_REQUEST_ATTACHMENT_LIST, w).text, r.attachmentName);
       ObjectRequest idWords{};
-      const uint32_t id = static_cast<uint32_t>(std::stoul(s.Ask(m, 63, idWords).text));
+      const uint32_t id = static_cast<uint32_t>(std::stoul(s.Ask(m, KESTRO_REQUEST_ATTACHMENT_ID, idWords).text));
       EXPECT_EQ(Md5(s.AttachmentData(m, id)), r.attachmentMd5);
     }
   }
@@ -258,7 +258,7 @@ TEST(RealStores, SixtyFourBitVariantIsNotRecognised) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     MemoryHost host(bytes);
     cdInitCtlStruct(host.Ctl());
-    EXPECT_EQ(cdCheckFile(host.Ctl()), 7u);
+    EXPECT_EQ(cdCheckFile(host.Ctl()), KESTRO_NOT_A_STORE);
     CalibSession s;  // so no driver takes it
     EXPECT_EQ(s.Open(kDir + file), static_cast<uint32_t>(CA_ERR_NO_DRIVER_ACCEPTS));
   }

@@ -4,7 +4,8 @@
 #include "IndexObject.h"
 #include "index_object_impl.h"
 
-#define VARNIX_EXPORT extern "C" __attribute__((visibility("default")))
+#include "suite_export.h"
+#define VARNIX_EXPORT SUITE_EXTERN_C SUITE_EXPORT
 
 VARNIX_EXPORT IndexObject* CreateIndexObject(const char* path, int32_t safeUpdate) {
   try {

@@ -94,14 +94,10 @@ int HtmlParser::Open(const char* source, int length, ParserWord* word) {
     document_.BindBuffer(source, length);
     tagsDisabled_ = false;
   } else {
-    try {
-      if (document_.MapFile(source) != 0) return 0;
-      // Length 0 reads the tags of an HTML file; a negative length takes
-      // even an HTML file as text.
-      tagsDisabled_ = !ExtensionHasTags(source) || length < 0;
-    } catch (...) {
-      return 0;
-    }
+    if (document_.MapFile(source) != 0) return 0;
+    // Length 0 reads the tags of an HTML file; a negative length takes even
+    // an HTML file as text.
+    tagsDisabled_ = !ExtensionHasTags(source) || length < 0;
   }
   data_ = document_.Data();
   size_ = document_.Size();
@@ -174,7 +170,7 @@ void HtmlParser::ReachEnd() {
   }
 }
 
-int HtmlParser::NextWord(ParserWord* word) {
+int HtmlParser::NextWord(ParserWord* word) noexcept {
   if (!word) return 0;
   return Scan(word, true) ? 1 : 0;
 }

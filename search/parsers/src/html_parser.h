@@ -17,23 +17,23 @@
 
 namespace parsers {
 
-class HtmlParser final : public Parser {
+class HtmlParser final {
  public:
   HtmlParser(const unsigned char* table, int maxWordLength, int minWordLength);
   ~HtmlParser() = default;
 
-  void SetMaxWordLength(int length) override { maxWordLength_ = length; }
-  void SetMinWordLength(int length) override { minWordLength_ = length; }
-  void SetCharTable(const unsigned char* table) override;
-  const unsigned char* GetCharTable() override { return table_.Data(); }
-  int Open(const char* source, int length, ParserWord* word) override;
-  void Close() override;
-  int64_t GetSize() override { return document_.Size(); }
-  int CompareFileTime(const int64_t* fileTime) override;
-  int NextWord(ParserWord* word) override;
-  int GetExcerpt(const int32_t* hits, int hitCount, const char** text) override;
-  const char* GetTitle() override;
-  int GetMetaText(const char** text) override;
+  void SetMaxWordLength(int length) { maxWordLength_ = length; }
+  void SetMinWordLength(int length) { minWordLength_ = length; }
+  void SetCharTable(const unsigned char* table);
+  const unsigned char* GetCharTable() { return table_.Data(); }
+  int Open(const char* source, int length, ParserWord* word);
+  void Close();
+  int64_t GetSize() { return document_.Size(); }
+  int CompareFileTime(const int64_t* fileTime);
+  int NextWord(ParserWord* word) noexcept;
+  int GetExcerpt(const int32_t* hits, int hitCount, const char** text);
+  const char* GetTitle();
+  int GetMetaText(const char** text);
 
  private:
   static constexpr int kWordBufferChars = 255;

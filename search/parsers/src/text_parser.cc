@@ -31,12 +31,8 @@ int TextParser::Open(const char* source, int length, ParserWord* word) {
   if (source) {
     if (length > 0) {
       document_.BindBuffer(source, length);
-    } else {
-      try {
-        if (document_.MapFile(source) != 0) return 0;
-      } catch (...) {
-        return 0;
-      }
+    } else if (document_.MapFile(source) != 0) {
+      return 0;
     }
   }
   // With a null source a caller's buffer that is still bound is read again.
@@ -68,7 +64,7 @@ void TextParser::Fill(ParserWord* word, int32_t start, int32_t length, int32_t l
   word->length = static_cast<uint8_t>(length);
 }
 
-int TextParser::NextWord(ParserWord* word) {
+int TextParser::NextWord(ParserWord* word) noexcept {
   // The record filled is the caller's; without one, the record bound at Open.
   if (!word) word = boundWord_;
   if (!word || !document_.HasData()) return 0;

@@ -11,7 +11,7 @@
 
 namespace parsers {
 
-class TextParser final : public Parser {
+class TextParser final {
  public:
   TextParser(const unsigned char* table, int maxWordLength, int minWordLength, bool skipDates);
   ~TextParser() = default;
@@ -19,18 +19,18 @@ class TextParser final : public Parser {
   TextParser(const TextParser&) = delete;
   TextParser& operator=(const TextParser&) = delete;
 
-  void SetMaxWordLength(int length) override;
-  void SetMinWordLength(int length) override;
-  void SetCharTable(const unsigned char* table) override;
-  const unsigned char* GetCharTable() override { return table_.Data(); }
-  int Open(const char* source, int length, ParserWord* word) override;
-  void Close() override { document_.ReleaseMapped(); }
-  int64_t GetSize() override { return document_.Size(); }
-  int CompareFileTime(const int64_t* fileTime) override;
-  int NextWord(ParserWord* word) override;
-  int GetExcerpt(const int32_t*, int, const char**) override { return 0; }
-  const char* GetTitle() override { return nullptr; }
-  int GetMetaText(const char**) override { return 0; }
+  void SetMaxWordLength(int length);
+  void SetMinWordLength(int length);
+  void SetCharTable(const unsigned char* table);
+  const unsigned char* GetCharTable() { return table_.Data(); }
+  int Open(const char* source, int length, ParserWord* word);
+  void Close() { document_.ReleaseMapped(); }
+  int64_t GetSize() { return document_.Size(); }
+  int CompareFileTime(const int64_t* fileTime);
+  int NextWord(ParserWord* word) noexcept;
+  int GetExcerpt(const int32_t*, int, const char**) { return 0; }
+  const char* GetTitle() { return nullptr; }
+  int GetMetaText(const char**) { return 0; }
 
  private:
   void Fill(ParserWord* word, int32_t start, int32_t length, int32_t loneBreaks);

@@ -41,12 +41,8 @@ int XmlParser::Open(const char* source, int length, ParserWord* word) {
   document_.Forget();
   if (length > 0) {
     document_.BindBuffer(source, length);
-  } else {
-    try {
-      if (document_.MapFile(source) != 0) return 0;
-    } catch (...) {
-      return 0;
-    }
+  } else if (document_.MapFile(source) != 0) {
+    return 0;
   }
   if (!path_.Allocate()) {
     document_.Forget();
@@ -93,7 +89,7 @@ XmlParser::Step XmlParser::EndScan() {
   return Step::kEnd;
 }
 
-int XmlParser::NextWord(ParserWord* word) {
+int XmlParser::NextWord(ParserWord* word) noexcept {
   if (!word) return 0;
   for (;;) {
     int32_t start = 0;

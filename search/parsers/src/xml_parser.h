@@ -12,25 +12,25 @@
 
 namespace parsers {
 
-class XmlParser final : public Parser {
+class XmlParser final {
  public:
   XmlParser(const unsigned char* table, int maxWordLength, int minWordLength, bool skipDates);
   ~XmlParser() = default;
 
-  void SetMaxWordLength(int length) override { maxWordLength_ = length; }
-  void SetMinWordLength(int length) override { minWordLength_ = length; }
-  void SetCharTable(const unsigned char* table) override;
-  const unsigned char* GetCharTable() override { return table_.Data(); }
-  int Open(const char* source, int length, ParserWord* word) override;
-  void Close() override { document_.Forget(); }
-  int64_t GetSize() override { return document_.Size(); }
-  int CompareFileTime(const int64_t* fileTime) override;
-  int NextWord(ParserWord* word) override;
-  int GetExcerpt(const int32_t*, int, const char** text) override;
+  void SetMaxWordLength(int length) { maxWordLength_ = length; }
+  void SetMinWordLength(int length) { minWordLength_ = length; }
+  void SetCharTable(const unsigned char* table);
+  const unsigned char* GetCharTable() { return table_.Data(); }
+  int Open(const char* source, int length, ParserWord* word);
+  void Close() { document_.Forget(); }
+  int64_t GetSize() { return document_.Size(); }
+  int CompareFileTime(const int64_t* fileTime);
+  int NextWord(ParserWord* word) noexcept;
+  int GetExcerpt(const int32_t*, int, const char** text);
   // The element path; not terminated, its length is the pathLength of the
   // last record that carried one.
-  const char* GetTitle() override { return path_.IsAllocated() ? path_.Data() : nullptr; }
-  int GetMetaText(const char** text) override;
+  const char* GetTitle() { return path_.IsAllocated() ? path_.Data() : nullptr; }
+  int GetMetaText(const char** text);
 
  private:
   enum class State { kText, kAtEnd, kStopped };

@@ -1,5 +1,5 @@
 /* Compiles the public header as C: the record and the exports must be usable
- * from a C client (the header's _Static_asserts pin the layout there too). */
+ * from a C client (the header's static_asserts pin the layout there too). */
 #include "Parser.h"
 
 int parsers_c_header_check(void) {
