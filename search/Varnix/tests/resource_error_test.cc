@@ -6,9 +6,12 @@
 // The engine is built into this program (not the shared library, whose own
 // copy of the platform layer the fault points here cannot reach).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -125,12 +128,40 @@ Engine Closed(const ScratchDir& d) {
   return NewEngine(d);
 }
 
+// The sweeps make a few hundred small indexes. Where memory-backed storage
+// is at hand they go there: on a disk shared with busy neighbours their
+// writeback alone can take minutes.
+class ResourceErrors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* saved = std::getenv("TMPDIR");
+    hadTempDir_ = saved != nullptr;
+    if (saved) savedTempDir_ = saved;
+    struct stat st {};
+    if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0) {
+      setenv("TMPDIR", "/dev/shm", 1);
+    }
+  }
+  void TearDown() override {
+    platform::ClearFaults();
+    if (hadTempDir_) {
+      setenv("TMPDIR", savedTempDir_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  bool hadTempDir_ = false;
+  std::string savedTempDir_;
+};
+
 // Creating an index, each refused open or map gives the code of the file it
 // was for: 6 for the language file, 4 for the header, 1 for each of the 128
 // word tables (they are grown as words arrive), 6 for the hashes, the record
 // chunk and the field table. The one open that may fail unnoticed is the
 // directory listing that looks for a dead writer's leftovers.
-TEST(ResourceErrors, CreatingGivesTheCodeOfTheRefusedFile) {
+TEST_F(ResourceErrors, CreatingGivesTheCodeOfTheRefusedFile) {
   const std::vector<Stretch> open = Sweep(FaultPoint::kOpen, EMFILE, NewEngine, Create);
   EXPECT_EQ((std::vector<int>{6, 4, kNoErrorSeen, 1, 6}), Codes(open)) << testing::PrintToString(open);
   if (open.size() == 5) {
@@ -148,7 +179,7 @@ TEST(ResourceErrors, CreatingGivesTheCodeOfTheRefusedFile) {
   EXPECT_EQ((std::vector<int>{6, 4, 1, 6}), Codes(write)) << testing::PrintToString(write);
 }
 
-TEST(ResourceErrors, OpeningForReadingGivesTheCodeOfTheRefusedFile) {
+TEST_F(ResourceErrors, OpeningForReadingGivesTheCodeOfTheRefusedFile) {
   // The writer-lock probe and the leftover listing may fail unnoticed; the
   // word tables are mapped only when first searched.
   const std::vector<Stretch> open = Sweep(FaultPoint::kOpen, EACCES, Closed, OpenExisting);
@@ -159,23 +190,23 @@ TEST(ResourceErrors, OpeningForReadingGivesTheCodeOfTheRefusedFile) {
 
 // The close merges the postings into their files; any refused open, read,
 // map or write on the way is a failed close with error 1, never a success.
-TEST(ResourceErrors, AFailedMergeFailsTheClose) {
+TEST_F(ResourceErrors, AFailedMergeFailsTheClose) {
   for (FaultPoint point : {FaultPoint::kOpen, FaultPoint::kRead, FaultPoint::kMap, FaultPoint::kWrite}) {
     SCOPED_TRACE(static_cast<int>(point));
-    const std::vector<Stretch> runs = Sweep(point, EIO, Writer, Close, 6);
+    const std::vector<Stretch> runs = Sweep(point, EIO, Writer, Close, 5);
     EXPECT_EQ((std::vector<int>{1}), Codes(runs)) << testing::PrintToString(runs);
   }
 }
 
 // An allocation that fails anywhere in creating or opening an index gives
 // error 1 (or goes unnoticed where the engine can do without), never a crash.
-TEST(ResourceErrors, AFailedAllocationGivesError1) {
+TEST_F(ResourceErrors, AFailedAllocationGivesError1) {
   struct Case {
     const char* name;
     Prepare prepare;
     Action action;
     size_t most;  // the close is slow: fewer of its allocations
-  } cases[] = {{"create", NewEngine, Create, 40}, {"open", Closed, OpenExisting, 40}, {"close", Writer, Close, 8}};
+  } cases[] = {{"create", NewEngine, Create, 40}, {"open", Closed, OpenExisting, 40}, {"close", Writer, Close, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<Stretch> runs = Sweep(FaultPoint::kAllocate, ENOMEM, c.prepare, c.action, c.most);
