@@ -1,4 +1,5 @@
-// Wall-clock time and sleeping.
+// Wall-clock time and sleeping. None of these can fail: the clock always
+// answers, and a sleep interrupted by a signal goes on for the rest.
 #pragma once
 
 #include <cstdint>

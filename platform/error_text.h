@@ -1,4 +1,5 @@
-// The system's message text for an error number.
+// The system's message text for an error number. Cannot fail: an unknown
+// number gets the system's "Unknown error" text.
 #pragma once
 
 #include <string>

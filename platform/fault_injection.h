@@ -9,6 +9,15 @@
 //   SUITE_FAULTS=write:3:28          the 3rd write fails with errno 28
 //   SUITE_FAULTS=open:2:13+,map:1:12 the 2nd and every later open, the 1st map
 // It can only make operations fail, never succeed or act otherwise.
+//
+// The points: kOpen (opening files, directories, shared memory, libraries;
+// taking locks), kRead (file and directory reads), kWrite (writes,
+// truncation and growth, sync, flushing a mapping, rename, making a
+// directory), kMap (mapping files and shared memory), kAllocate (global
+// new, in test programs that link testing/failing_allocator.cc). A failed
+// call returns the Status it would give for that errno from the system.
+// State is per copy of the platform library: a shared library with its own
+// copy (libVarnix.so, ...) is armed only through SUITE_FAULTS.
 #pragma once
 
 #include <cstdint>

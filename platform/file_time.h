@@ -1,5 +1,6 @@
 // Conversions between POSIX times and the 64-bit file times that the suite's
 // stored formats use: 100-nanosecond units since 1601-01-01 00:00 UTC.
+// Pure arithmetic: nothing here can fail.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,7 @@
 #include "platform/file_info.h"
 #include "platform/file_time.h"
 #include "platform/mapped_file.h"
+#include "platform/mapped_read.h"
 
 namespace {
 
@@ -225,6 +226,26 @@ TEST(MappedFile, ReadOnlyAndReadWriteMappings) {
   platform::MappedFile e;
   ASSERT_TRUE(platform::MappedFile::Map(empty, platform::MappedFile::Mode::kReadOnly, &e).ok());
   EXPECT_EQ(e.Size(), 0u);
+}
+
+TEST(MappedFile, MapForReadingChecksSizeAndKind) {
+  TempDir dir;
+  const std::string path = dir.path() + "/data.bin";
+  WriteFile(path, "abcdef");
+  platform::MappedFile m;
+  ASSERT_TRUE(platform::MapForReading(path, 4, 6, &m).ok());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.Data()), m.Size()), "abcd");
+  ASSERT_TRUE(platform::MapForReading(path, 0, 0, &m).ok());
+  EXPECT_EQ(m.Size(), 6u);
+
+  const suite::Status shortFile = platform::MapForReading(path, 0, 7, &m);
+  EXPECT_EQ(shortFile.code(), suite::StatusCode::kTooShort);
+  EXPECT_EQ(shortFile.systemError(), 0);
+  EXPECT_EQ(shortFile.context(), "map " + path);
+  const suite::Status directory = platform::MapForReading(dir.path(), 0, 0, &m);
+  EXPECT_EQ(directory.code(), suite::StatusCode::kWrongKind);
+  EXPECT_EQ(directory.systemError(), EISDIR);
+  EXPECT_EQ(platform::MapForReading(dir.path() + "/none", 0, 0, &m).systemError(), ENOENT);
 }
 
 TEST(Clock, CurrentTimesAgree) {
