@@ -291,7 +291,8 @@ int32_t IndexObjectImpl::DeleteIndex() {
 }
 
 int32_t IndexObjectImpl::BeginWrite() {
-  if (!segment_) return Fail(kErrorBadArgument);
+  // Closing nothing succeeds, so an object without an index opens the
+  // directory's index for writing.
   if (!CloseIndex()) return 0;
   readOnly_ = 0;
   if (OpenIndex(kOpenExisting, nullptr, nullptr, static_cast<uint32_t>(maxWordLen_),
