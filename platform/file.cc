@@ -45,7 +45,7 @@ int File::OpenForReading(const std::string& path, File* out) {
 
 int File::OpenForUpdate(const std::string& path, File* out) {
   if (int e = FaultAt(FaultPoint::kOpen)) return e;
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return errno;
   *out = File(fd);
   return 0;
@@ -61,7 +61,7 @@ int File::Create(const std::string& path, File* out) {
 
 int File::OpenOrCreate(const std::string& path, File* out) {
   if (int e = FaultAt(FaultPoint::kOpen)) return e;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
   if (fd < 0) return errno;
   *out = File(fd);
   return 0;

@@ -34,11 +34,12 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 int MappedFile::Map(const std::string& path, Mode mode, MappedFile* out, uint64_t minimumSize) {
   if (int e = FaultAt(FaultPoint::kOpen)) return e;
   const bool write = mode == Mode::kReadWrite;
-  int fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  // Never waits on a FIFO and never follows a final link; only a regular
+  // file is mapped (a device could be mapped, and read without end).
+  int fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return errno;
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    int err = errno;
+  if (int err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : ENODEV) {
     close(fd);
     return err;
   }

@@ -21,7 +21,8 @@ class MappedFile {
   MappedFile& operator=(const MappedFile&) = delete;
 
   // Maps the whole file. An empty file maps to an empty span (no mapping).
-  // kReadWrite with `minimumSize` above the file's size grows the file first.
+  // Only a regular file is mapped (ENODEV, EISDIR otherwise); a final link is
+  // not followed (ELOOP) and opening never waits on a FIFO. kReadWrite with `minimumSize` above the file's size grows the file first.
   // Returns 0 or errno.
   static int Map(const std::string& path, Mode mode, MappedFile* out, uint64_t minimumSize = 0);
   // Maps an open descriptor's first `length` bytes. Returns 0 or errno.

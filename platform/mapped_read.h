@@ -11,9 +11,12 @@
 namespace platform {
 
 // Maps min(mapSize, file size) bytes of `path` read-only (mapSize 0: the
-// whole file). Opens without updating the access time where allowed and
-// without waiting on a FIFO. Returns 0, errno, or -1 when the file holds
-// fewer than `requiredSize` bytes.
-int MapForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize, MappedFile* out);
+// whole file). Opens without updating the access time where allowed, without
+// waiting on a FIFO and without following a final link (ELOOP); only a
+// regular file is mapped (ENODEV, EISDIR otherwise). Returns 0, errno, or -1
+// when the file holds fewer than `requiredSize` bytes. `fileSize`, when
+// given, receives the size of a regular file (also when it was too short).
+int MapForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize, MappedFile* out,
+                  uint64_t* fileSize = nullptr);
 
 }  // namespace platform

@@ -171,8 +171,13 @@ int32_t IndexObjectImpl::OpenIndex(int32_t mode, const char* languageName, const
       w.PutBytes(languageName, nameLength);
       w.PutBytes(charTable, kCharTableSize);
       std::string path = basePath_ + ".LNG";
+      // Replaces a regular file only: never through a link, never waiting
+      // on a FIFO in its place.
       platform::File file;
-      err = platform::File::Create(path, &file);
+      err = platform::File::OpenOrCreate(path, &file);
+      if (!err) err = file.Info(&info);
+      if (!err && info.kind != platform::FileKind::kRegular) err = ENODEV;
+      if (!err) err = file.Truncate(0);
       if (!err) err = file.Write(w.Bytes().data(), w.Size());
       if (err) {
         LogFailure(err, path);
