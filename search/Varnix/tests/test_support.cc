@@ -13,9 +13,9 @@
 
 namespace varnix_test {
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir(const std::string& root) {
   static std::atomic<int> counter{0};
-  path_ = platform::TempDirectory() + "/varnix-test-" + std::to_string(platform::CurrentProcessId()) + "-" +
+  path_ = (root.empty() ? platform::TempDirectory() : root) + "/varnix-test-" + std::to_string(platform::CurrentProcessId()) + "-" +
           std::to_string(counter++);
   RemoveTree(path_);
   platform::MakeDirectory(path_);

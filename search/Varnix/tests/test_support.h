@@ -14,7 +14,8 @@ namespace varnix_test {
 // A fresh directory below the temp directory, removed with its contents.
 class ScratchDir {
  public:
-  ScratchDir();
+  // Below `root` when given, else below the temp directory.
+  explicit ScratchDir(const std::string& root = "");
   ~ScratchDir();
   const std::string& Path() const { return path_; }
   // Path of the index directory inside it (not created).
