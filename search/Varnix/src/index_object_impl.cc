@@ -268,28 +268,36 @@ int32_t IndexObjectImpl::DeleteIndex() {
   UnmapLanguage();
   if (!segment_) return 0;
   ReleaseSearch();
-  int code = segment_->IsOpen() ? segment_->Close() : kNoError;
+  int code;
+  try {
+    code = segment_->IsOpen() ? segment_->Close() : kNoError;
+  } catch (const std::bad_alloc&) {
+    code = kErrorResources;
+  }
   if (code != kNoError) {
     error_ = code;
     return 0;
   }
   readOnly_ = 1;
-  std::string dir = path_;
-  // Everything in the directory goes: files, then empty subdirectories.
-  platform::DirectoryReader reader;
-  if (platform::DirectoryReader::Open(dir, &reader) == 0) {
-    platform::DirectoryEntry entry;
-    while (reader.Next(&entry) > 0) {
-      if (entry.name == "." || entry.name == "..") continue;
-      std::string path = dir + entry.name;
-      if (entry.kind == platform::FileKind::kDirectory) {
-        platform::RemoveDirectory(path);
-      } else if (int err = platform::RemoveFile(path)) {
-        LogFailure(err, path);
+  // Everything in the directory goes: files, then empty subdirectories. A
+  // name that cannot be built for want of memory is left behind.
+  try {
+    platform::DirectoryReader reader;
+    if (platform::DirectoryReader::Open(path_, &reader) == 0) {
+      platform::DirectoryEntry entry;
+      while (reader.Next(&entry) > 0) {
+        if (entry.name == "." || entry.name == "..") continue;
+        std::string path = path_ + entry.name;
+        if (entry.kind == platform::FileKind::kDirectory) {
+          platform::RemoveDirectory(path);
+        } else if (int err = platform::RemoveFile(path)) {
+          LogFailure(err, path);
+        }
       }
     }
+  } catch (const std::bad_alloc&) {
   }
-  platform::RemoveDirectory(dir);
+  platform::RemoveDirectory(path_);
   FreeSegment();
   error_ = kNoError;
   return 1;

@@ -124,6 +124,7 @@ TEST_F(AllocationFailure, NoSlotLetsAnExceptionOut) {
     call("RestoreRecord", [&] { o->RestoreRecord("/mail/sent/3.eml", 16, 3); });
     call("RemoveFolder", [&] { o->RemoveFolder("/mail/inbox", 11); });
     call("Search", [&] { o->Search("fresh", &count, &hits); });
+    call("DeleteIndex", [&] { o->DeleteIndex(); });
     call("CloseIndex", [&] { o->CloseIndex(); });
     call("DestroyIndexObject", [&] { DestroyIndexObject(o); });
   };
