@@ -4,9 +4,6 @@
 // (test_failing_allocator), so the Nth allocation can be made to fail.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <set>
 #include <string>
@@ -22,17 +19,11 @@ namespace {
 using platform::FaultPoint;
 using platform::ScopedFault;
 
-// The sweep below opens the index's files again for every allocation it
-// fails: on a memory file system when there is one, where that is fast.
-std::string FastRoot() {
-  struct stat st {};
-  return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "";
-}
-
 class AllocationFailure : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_GT(varnix_fuzz::BuildSampleIndex(d_.Index()).size(), 10u); }
-  ScratchDir d_{FastRoot()};
+  // The sweep opens the index's files again for every allocation it fails.
+  ScratchDir d_{MemoryRoot()};
 };
 
 TEST_F(AllocationFailure, SortingAndWordEnumerationGiveErrorOne) {

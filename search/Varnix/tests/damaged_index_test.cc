@@ -27,7 +27,7 @@ class DamagedIndex : public ::testing::Test {
     varnix_fuzz::WriteFiles(d_.Index(), files);
     return varnix_fuzz::ExerciseIndex(d_.Index());
   }
-  ScratchDir d_;
+  ScratchDir d_{MemoryRoot()};  // every case writes and opens the index's files
   varnix_fuzz::FileSet files_;
 };
 

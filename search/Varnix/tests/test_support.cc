@@ -27,6 +27,15 @@ ScratchDir::~ScratchDir() {
   platform::SharedMemoryBlock::RemoveIfUnused(varnix::SharedStateName(varnix::NormaliseDirectory(Index())));
 }
 
+std::string MemoryRoot() {
+  platform::FileInfo info;
+  if (platform::GetFileInfo("/dev/shm", &info) != 0 || info.kind != platform::FileKind::kDirectory) return "";
+  std::string probe = "/dev/shm/varnix-test-probe-" + std::to_string(platform::CurrentProcessId());
+  if (platform::MakeDirectory(probe) != 0) return "";
+  platform::RemoveDirectory(probe);
+  return "/dev/shm";
+}
+
 void RemoveTree(const std::string& path) {
   platform::DirectoryReader reader;
   if (platform::DirectoryReader::Open(path, &reader) == 0) {

@@ -27,6 +27,10 @@ class ScratchDir {
 
 void RemoveTree(const std::string& path);
 
+// "/dev/shm" when it is a writable directory, else "" (the temp directory):
+// for tests that open an index's ~140 files again many times.
+std::string MemoryRoot();
+
 // Letters fold to lower case; digits and letters are word characters.
 const unsigned char* LatinTable();
 
