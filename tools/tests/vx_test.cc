@@ -143,9 +143,7 @@ TEST_F(Vx, AChangedFileThatCannotBeReadKeepsItsRecord) {
   ASSERT_EQ(0, run.exitCode) << run.errors;
   EXPECT_NE(std::string::npos, run.output.find("0 removed, 1 not documents, 1 unreadable")) << run.output;
   EXPECT_NE(std::string::npos, run.errors.find(notes + ": cannot be read")) << run.errors;
-  run = testing_support::RunProgram(vx, {"search", index_, "herring"}, options);
-  EXPECT_EQ(0, run.exitCode);
-  EXPECT_NE(std::string::npos, run.output.find(notes)) << run.output;
+  EXPECT_NE(std::string::npos, Search("herring", vx::kExitOk).find(notes));
 }
 
 // Zones are 16 bits: element paths beyond the last field number they can
