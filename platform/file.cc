@@ -62,7 +62,7 @@ Status OpenWithFlags(const std::string& path, int flags, int* fd) {
 
 Status File::OpenForUpdate(const std::string& path, File* out) {
   int fd = -1;
-  SUITE_RETURN_IF_ERROR(OpenWithFlags(path, O_RDWR, &fd));
+  SUITE_RETURN_IF_ERROR(OpenWithFlags(path, O_RDWR | O_NONBLOCK | O_NOFOLLOW, &fd));
   *out = File(fd, path);
   return Status::Ok();
 }
@@ -76,7 +76,7 @@ Status File::Create(const std::string& path, File* out) {
 
 Status File::OpenOrCreate(const std::string& path, File* out) {
   int fd = -1;
-  SUITE_RETURN_IF_ERROR(OpenWithFlags(path, O_RDWR | O_CREAT, &fd));
+  SUITE_RETURN_IF_ERROR(OpenWithFlags(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW, &fd));
   *out = File(fd, path);
   return Status::Ok();
 }

@@ -31,11 +31,14 @@ class File {
   // caller may use it (the file's owner), and O_NONBLOCK so that opening a
   // FIFO never waits for a writer.
   static suite::Status OpenForReading(const std::string& path, File* out);
-  // Opens an existing file for reading and writing.
+  // Opens an existing file for reading and writing. A final link is not
+  // followed (ELOOP) and a FIFO or device is opened without waiting; callers
+  // that need a regular file check Info().
   static suite::Status OpenForUpdate(const std::string& path, File* out);
   // Creates or truncates a file for writing (mode 0644).
   static suite::Status Create(const std::string& path, File* out);
-  // Opens or creates a file for reading and writing without truncating it.
+  // Opens or creates a file for reading and writing without truncating it;
+  // like OpenForUpdate, never through a final link and never waiting.
   static suite::Status OpenOrCreate(const std::string& path, File* out);
 
   bool IsOpen() const { return fd_ >= 0; }

@@ -41,11 +41,14 @@ int OpenAndSize(const std::string& path, bool write, uint64_t minimumSize, int* 
                 const char** operation) {
   *operation = "open";
   if (int e = FaultAt(FaultPoint::kOpen)) return e;
-  *fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  // Never waits on a FIFO and never follows a final link; only a regular
+  // file is mapped (a device could be mapped, and read without end).
+  *fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (*fd < 0) return errno;
   *operation = "stat";
   struct stat st {};
   if (fstat(*fd, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
   *length = static_cast<uint64_t>(st.st_size);
   if (write && minimumSize > *length) {
     *operation = "grow";

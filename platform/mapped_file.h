@@ -28,6 +28,8 @@ class MappedFile {
   MappedFile& operator=(const MappedFile&) = delete;
 
   // Maps the whole file. An empty file maps to an empty span (no mapping).
+  // Only a regular file is mapped (EISDIR, ENODEV otherwise); a final link is
+  // not followed (ELOOP) and opening never waits on a FIFO.
   // kReadWrite with `minimumSize` above the file's size grows the file first.
   static suite::Status Map(const std::string& path, Mode mode, MappedFile* out, uint64_t minimumSize = 0);
   // Maps an open descriptor's first `length` bytes. A length beyond the

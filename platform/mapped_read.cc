@@ -11,9 +11,10 @@
 
 namespace platform {
 
-suite::Status MapForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize, MappedFile* out) {
+suite::Status MapForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize, MappedFile* out,
+                            uint64_t* fileSize) {
   if (int e = FaultAt(FaultPoint::kOpen)) return SystemStatus(e, "open", path);
-  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   int fd = open(path.c_str(), flags | O_NOATIME);
   if (fd < 0 && errno == EPERM) fd = open(path.c_str(), flags);  // not the owner: no O_NOATIME
   if (fd < 0) return SystemStatus(errno, "open", path);
@@ -31,6 +32,7 @@ suite::Status MapForReading(const std::string& path, uint64_t mapSize, uint64_t 
     status = MappedFile::MapDescriptor(fd, length, MappedFile::Mode::kReadOnly, out);
     if (!status.ok()) status = SystemStatus(status.systemError(), "map", path);
   }
+  if (fileSize && S_ISREG(st.st_mode)) *fileSize = static_cast<uint64_t>(st.st_size);
   close(fd);  // the mapping keeps its own reference
   return status;
 }

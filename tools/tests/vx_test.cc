@@ -2,6 +2,10 @@
 // again, searched with the program's own output checked.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,22 +17,17 @@
 #include "platform/file.h"
 #include "platform/file_info.h"
 #include "query_commands.h"
+#include "testing/files.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
-
-std::string Temp() {
-  static int serial = 0;
-  std::string dir = platform::TempDirectory() + "/vx_test_" + std::to_string(std::rand()) + "_" + std::to_string(++serial);
-  (void)platform::MakeDirectory(dir);
-  return dir;
-}
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 class Vx : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = Temp();
     tree_ = dir_ + "/docs";
     index_ = dir_ + "/index";
     (void)platform::MakeDirectory(tree_);
@@ -41,7 +40,6 @@ class Vx : public ::testing::Test {
           "<mail><subject>red car sale</subject><body>buyer paid cash for the car</body></mail>");
     Write(tree_ + "/sub/blob.bin", std::string("\0\1\2binary", 9));
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   int Index(vx::IndexStats* s) {
     vx::IndexOptions o;
@@ -64,7 +62,10 @@ class Vx : public ::testing::Test {
     return out.str() + err.str();
   }
 
-  std::string dir_, tree_, index_;
+  // Made with mkdtemp: two copies of these tests never share one.
+  testing_support::TempDir scratch_{"vx_test"};
+  std::string dir_ = scratch_.path();
+  std::string tree_, index_;
 };
 
 TEST_F(Vx, IndexesByTypeAndSearches) {
@@ -121,6 +122,68 @@ TEST_F(Vx, UpdatesSkipUnchangedReplaceChangedRemoveVanished) {
   Search("herring", vx::kExitNothingFound);
 }
 
+// A changed file that cannot be read may still be the document it was: its
+// record stays, it counts as unreadable and is named. Permissions bind only
+// a user without privileges, so as root the program runs as nobody.
+TEST_F(Vx, AChangedFileThatCannotBeReadKeepsItsRecord) {
+  const std::string vx = std::string(SUITE_BINARY_DIR) + "/bin/vx";
+  testing_support::RunOptions options;
+  options.workingDirectory = dir_;  // index.log, should the engine write one
+  if (geteuid() == 0) {
+    options.asUser = 65534;
+    ASSERT_EQ(0, chmod(dir_.c_str(), 0777));
+  }
+  testing_support::ProgramRun run = testing_support::RunProgram(vx, {"index", index_, tree_}, options);
+  ASSERT_EQ(0, run.exitCode) << run.output << run.errors;
+  const std::string notes = tree_ + "/notes.txt";
+  Write(notes, "Only a green bicycle now.\n");
+  ASSERT_EQ(0, std::system(("touch -d '2030-01-01 00:00:00' '" + notes + "'").c_str()));
+  ASSERT_EQ(0, chmod(notes.c_str(), 0));
+  run = testing_support::RunProgram(vx, {"index", index_, tree_}, options);
+  ASSERT_EQ(0, run.exitCode) << run.errors;
+  EXPECT_NE(std::string::npos, run.output.find("0 removed, 1 not documents, 1 unreadable")) << run.output;
+  EXPECT_NE(std::string::npos, run.errors.find(notes + ": cannot be read")) << run.errors;
+  EXPECT_NE(std::string::npos, Search("herring", vx::kExitOk).find(notes));
+}
+
+// Zones are 16 bits: element paths beyond the last field number they can
+// hold lose their field, never their words.
+TEST_F(Vx, WordsOfElementPathsBeyondTheLastFieldAreKept) {
+  constexpr int kPaths = 0x10000 + 40;
+  std::string xml = "<r>";
+  for (int i = 0; i < kPaths; ++i) {
+    std::string n = std::to_string(i);
+    xml += "<e" + n + ">w" + n + "</e" + n + ">";
+  }
+  Write(tree_ + "/sub/many.xml", xml + "</r>");
+  vx::IndexOptions o;
+  o.index = index_;
+  o.roots = {tree_};
+  vx::IndexStats s;
+  std::ostringstream err;
+  ASSERT_EQ(vx::kExitOk, vx::BuildIndex(o, &s, err));
+  EXPECT_NE(std::string::npos, err.str().find("many.xml: the index has no room for more element paths"))
+      << err.str();
+  // Words of every element are found, those of the first paths also inside
+  // their field.
+  for (int i : {0, 1000, 0xFFF0, kPaths - 1}) {
+    std::string n = std::to_string(i);
+    SCOPED_TRACE(n);
+    EXPECT_NE(std::string::npos, Search("w" + n, vx::kExitOk).find("many.xml"));
+  }
+  EXPECT_NE(std::string::npos, Search("/r/e1000[w1000]", vx::kExitOk).find("many.xml"));
+  Search("/r/e1000[w1001]", vx::kExitNothingFound);
+  Search("/r/e1001[w1000]", vx::kExitNothingFound);
+  // Another update adds no fields either, and keeps those there are.
+  Write(tree_ + "/more.xml", "<other><e1000>w1000 late</e1000></other>");
+  err.str("");
+  ASSERT_EQ(vx::kExitOk, vx::BuildIndex(o, &s, err));
+  EXPECT_EQ(1u, s.added);
+  EXPECT_NE(std::string::npos, err.str().find("more.xml: the index has no room")) << err.str();
+  EXPECT_NE(std::string::npos, Search("late", vx::kExitOk).find("more.xml"));
+  EXPECT_NE(std::string::npos, Search("//e1000[w1000]", vx::kExitOk).find("1 record"));
+}
+
 TEST_F(Vx, WordsAndStats) {
   vx::IndexStats s;
   ASSERT_EQ(vx::kExitOk, Index(&s));
@@ -148,7 +211,10 @@ TEST(DocumentTypes, ByExtensionThenByContent) {
   EXPECT_EQ(vx::DocumentType::kHtml, vx::TypeOfFile("/x/A.HTM"));
   EXPECT_EQ(vx::DocumentType::kXml, vx::TypeOfFile("/x/a.svg"));
   EXPECT_EQ(vx::DocumentType::kNone, vx::TypeOfFile("/x/a.gz"));
-  EXPECT_EQ(vx::DocumentType::kNone, vx::TypeOfFile("/x/missing"));
+  // A file whose bytes decide, but cannot be read, is not taken for no document.
+  int error = 0;
+  EXPECT_EQ(vx::DocumentType::kUnreadable, vx::TypeOfFile("/x/missing", &error));
+  EXPECT_EQ(ENOENT, error);
 }
 
 }  // namespace

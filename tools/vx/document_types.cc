@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file.h"
@@ -19,18 +20,24 @@ std::string Extension(const std::string& path) {
   return ext;
 }
 
-bool LooksLikeText(const std::string& path) {
+DocumentType TextOrNone(const std::string& path, int* error) {
   platform::File file;
-  if (!platform::File::OpenForReading(path, &file).ok()) return false;
+  if (suite::Status opened = platform::File::OpenForReading(path, &file); !opened.ok()) {
+    if (error) *error = opened.systemError();
+    return DocumentType::kUnreadable;
+  }
   unsigned char buffer[4096];
   size_t got = 0;
-  if (!file.ReadFully(buffer, sizeof buffer, &got).ok() || got == 0) return false;
-  return std::memchr(buffer, 0, got) == nullptr;
+  if (suite::Status read = file.ReadFully(buffer, sizeof buffer, &got); !read.ok()) {
+    if (error) *error = read.systemError();
+    return DocumentType::kUnreadable;
+  }
+  return got > 0 && std::memchr(buffer, 0, got) == nullptr ? DocumentType::kText : DocumentType::kNone;
 }
 
 }  // namespace
 
-DocumentType TypeOfFile(const std::string& path) {
+DocumentType TypeOfFile(const std::string& path, int* error) {
   static const char* const kHtml[] = {"html", "htm", "xhtml", "shtml"};
   static const char* const kXml[] = {"xml", "xsl", "xslt", "svg", "rss", "atom", "docbook", "xsd"};
   static const char* const kBinary[] = {"gz", "bz2", "xz", "zst", "zip", "jar", "png", "jpg", "jpeg", "gif",
@@ -45,7 +52,7 @@ DocumentType TypeOfFile(const std::string& path) {
   for (const char* e : kBinary) {
     if (ext == e) return DocumentType::kNone;
   }
-  return LooksLikeText(path) ? DocumentType::kText : DocumentType::kNone;
+  return TextOrNone(path, error);
 }
 
 const char* TypeName(DocumentType type) {
@@ -53,6 +60,7 @@ const char* TypeName(DocumentType type) {
     case DocumentType::kHtml: return "html";
     case DocumentType::kXml: return "xml";
     case DocumentType::kText: return "text";
+    case DocumentType::kUnreadable: return "unreadable";
     default: return "none";
   }
 }

@@ -6,12 +6,13 @@
 
 namespace vx {
 
-enum class DocumentType { kNone, kHtml, kXml, kText };
+enum class DocumentType { kNone, kHtml, kXml, kText, kUnreadable };
 
-// kHtml and kXml by extension (case-insensitive). Known text extensions give
-// kText; any other file is kText when its first 4 KiB hold no NUL byte and
-// it is not empty, else kNone.
-DocumentType TypeOfFile(const std::string& path);
+// kHtml and kXml by extension (case-insensitive). Known binary extensions
+// give kNone; any other file is kText when its first 4 KiB hold no NUL byte
+// and it is not empty, else kNone, and kUnreadable when it cannot be opened
+// or read (`error`, when given, receives the errno value).
+DocumentType TypeOfFile(const std::string& path, int* error = nullptr);
 const char* TypeName(DocumentType type);
 
 }  // namespace vx

@@ -29,6 +29,8 @@ constexpr size_t kMaxRecordName = 0x7FFF;
 // 255 sets two-byte zones before any posting is merged, so that XML element
 // paths of later updates can always become fields.
 constexpr char kZoneWidthRecord[] = ".vx-zone-width";
+// The largest zone, so the largest field number words can carry.
+constexpr int32_t kLargestField = 0xFFFF;
 
 std::string Trimmed(const std::string& s) {
   std::string t = s;
@@ -114,6 +116,7 @@ class Indexer {
       err_ << "vx: " << options_.index << ": another process is writing to this index\n";
       return kExitFailure;
     }
+    LoadFields();
     return 0;
   }
 
@@ -185,7 +188,14 @@ class Indexer {
       ++stats_.unchanged;
       return;
     }
-    DocumentType type = info.sizeBytes == 0 ? DocumentType::kNone : TypeOfFile(path);
+    int readError = 0;
+    DocumentType type = info.sizeBytes == 0 ? DocumentType::kNone : TypeOfFile(path, &readError);
+    if (type == DocumentType::kUnreadable) {
+      // Not known to be no document: an old record stays as it was.
+      err_ << "vx: " << path << ": cannot be read: " << Trimmed(platform::ErrorText(readError)) << "\n";
+      ++stats_.failed;
+      return;
+    }
     if (type == DocumentType::kNone) {
       // A file that is no document any more loses its record.
       if (known) index_->RemoveRecord(path.data(), static_cast<int32_t>(path.size()));
@@ -215,15 +225,11 @@ class Indexer {
     ++(known ? stats_.replaced : stats_.added);
     stats_.bytes += info.sizeBytes;
     int32_t zone = 0;
+    bool withoutField = false;
     while (parser->NextWord(&word)) {
       if (type == DocumentType::kXml && word.pathLength > 0) {
-        std::string element(parser->GetTitle(), word.pathLength);
-        auto it = fields_.find(element);
-        if (it == fields_.end()) {
-          int32_t number = index_->PutField(element.data(), static_cast<uint16_t>(std::min<size_t>(element.size(), 0xFFFF)));
-          it = fields_.emplace(element, number > 0 ? number : 0).first;
-        }
-        zone = it->second;
+        zone = FieldZone(std::string(parser->GetTitle(), word.pathLength));
+        withoutField = withoutField || zone == 0;
       }
       index_->PutWord(word.text, word.length, word.number, zone);
       ++stats_.words;
@@ -232,6 +238,45 @@ class Indexer {
       }
     }
     parser->Close();
+    if (withoutField) {
+      err_ << "vx: " << path << ": the index has no room for more element paths (" << kLargestField
+           << " at most); words of new paths are indexed without their field\n";
+    }
+  }
+
+  // The zone of an XML element path: its field number, made a field when it
+  // is new. Zones are 16 bits wide, so a path beyond the last field number
+  // the zones can hold gets zone 0: its words are indexed, only not as
+  // words of that field.
+  int32_t FieldZone(const std::string& element) {
+    auto it = fields_.find(element);
+    if (it != fields_.end()) return it->second;
+    int32_t number = 0;
+    if (index_->Fields() < kLargestField) {
+      number = index_->PutField(element.data(), static_cast<uint16_t>(std::min<size_t>(element.size(), 0xFFFF)));
+      if (number <= 0 || number > kLargestField) {
+        number = 0;
+        index_->ClearError();
+      }
+    }
+    fields_.emplace(element, number);
+    return number;
+  }
+
+  // The fields an existing index has, so that its paths keep their numbers
+  // once no new field fits.
+  void LoadFields() {
+    const char* name = nullptr;
+    uint16_t length = 0;
+    int32_t count = index_->Fields();
+    for (int32_t i = 0; i < count; ++i) {
+      index_->EnumFields(i == 0, &name, &length);
+      if (!name) break;
+      // The number of a path the index has (PutField adds nothing then).
+      int32_t number = index_->PutField(name, length);
+      fields_.emplace(std::string(name, length), number > 0 && number <= kLargestField ? number : 0);
+    }
+    index_->ClearError();
   }
 
   // Removes the records below the roots whose files were not met.

@@ -1,6 +1,7 @@
 // Enumerations of records, fields and words. Each object keeps its own
 // cursors, so enumerations on different objects never disturb each other.
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "error_codes.h"
@@ -50,6 +51,18 @@ int32_t IndexObjectImpl::EnumWords(const char* pattern, const char** word, uint8
   if (word) *word = nullptr;
   if (length) *length = 0;
   if (!IsOpen()) return 0;
+  try {
+    return NextWord(pattern, word, length);
+  } catch (const std::bad_alloc&) {
+    // A reader maps word tables as it reaches them. The enumeration ends.
+    wordPattern_ = WordPattern::kNone;
+    if (word) *word = nullptr;
+    if (length) *length = 0;
+    return Fail(kErrorResources);
+  }
+}
+
+int32_t IndexObjectImpl::NextWord(const char* pattern, const char** word, uint8_t* length) {
   if (pattern) {
     wordPattern_ = WordPattern::kNone;
     wordBucket_ = 0;

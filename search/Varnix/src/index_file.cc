@@ -1,5 +1,6 @@
 #include "index_file.h"
 
+#include "platform/file_info.h"
 #include "platform/mapped_read.h"
 
 #include <algorithm>
@@ -8,42 +9,59 @@
 
 namespace varnix {
 
-int IndexFile::OpenForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize) {
+namespace {
+
+// The open descriptor must be a regular file of an accepted size.
+int CheckOpened(const platform::File& file, uint64_t requiredSize, uint64_t largestSize) {
+  platform::FileInfo info;
+  if (int err = file.Info(&info).systemError()) return err;
+  if (info.kind != platform::FileKind::kRegular) return info.kind == platform::FileKind::kDirectory ? EISDIR : ENODEV;
+  if (info.sizeBytes < requiredSize) return kFileTooShort;
+  if (info.sizeBytes > largestSize) return kFileTooLong;
+  return 0;
+}
+
+}  // namespace
+
+int IndexFile::OpenForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize,
+                              uint64_t largestSize) {
   Abandon();
   path_ = path;
   // Never map past the end: a shorter file than asked is mapped whole, and
   // callers bound every read by Size(). No descriptor is kept open.
-  suite::Status mapped = platform::MapForReading(path, mapSize, requiredSize, &map_);
+  uint64_t size = 0;
+  suite::Status mapped = platform::MapForReading(path, mapSize, requiredSize, &map_, &size);
   if (mapped.Is(suite::StatusCode::kTooShort)) return kFileTooShort;
   if (int err = mapped.systemError()) return err;
+  if (size > largestSize) {
+    map_.Unmap();
+    return kFileTooLong;
+  }
   open_ = true;
   writable_ = false;
   return 0;
 }
 
 int IndexFile::OpenForWriting(const std::string& path, uint64_t mapSize, bool create, uint64_t requiredSize,
-                              const std::string& workingCopy) {
+                              const std::string& workingCopy, uint64_t largestSize) {
   Abandon();
   path_ = path;
-  int err = 0;
-  if (!create) {
-    platform::FileInfo info;
-    if ((err = platform::GetFileInfo(path, &info).systemError()) != 0) return err;
-    if (info.sizeBytes < requiredSize) return kFileTooShort;
-  }
+  // The file itself is opened and checked first, also when a working copy
+  // is mapped: a link, FIFO or device in its place is never copied or used.
+  int err = (create ? platform::File::OpenOrCreate(path, &file_) : platform::File::OpenForUpdate(path, &file_))
+                .systemError();
+  if (!err) err = CheckOpened(file_, create ? 0 : requiredSize, create ? UINT64_MAX : largestSize);
+  if (!err && create) err = file_.Truncate(0).systemError();
   // A file made anew has nothing to protect, so only existing files get a
-  // working copy.
-  std::string target = path;
-  if (!create && !workingCopy.empty()) {
-    if ((err = platform::CopyFile(path, workingCopy).systemError()) != 0) return err;
-    target = workingCopy;
-    workingCopy_ = workingCopy;
-  }
-  if (create) {
-    err = platform::File::OpenOrCreate(target, &file_).systemError();
-    if (!err) err = file_.Truncate(0).systemError();
-  } else {
-    err = platform::File::OpenForUpdate(target, &file_).systemError();
+  // working copy. A stale name in the copy's place (a link, say) goes first.
+  if (!err && !create && !workingCopy.empty()) {
+    file_.Close();
+    (void)platform::RemoveFile(workingCopy);
+    if ((err = platform::CopyFile(path, workingCopy).systemError()) == 0) {
+      workingCopy_ = workingCopy;
+      err = platform::File::OpenForUpdate(workingCopy, &file_).systemError();
+      if (!err) err = CheckOpened(file_, 0, UINT64_MAX);
+    }
   }
   if (err) {
     Abandon();

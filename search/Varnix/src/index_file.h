@@ -1,6 +1,9 @@
 // One index file used through a memory-mapped view: opened for reading
 // (never changed), or for writing, possibly through a working copy that is
-// copied back over the file when it is closed (safe-update mode).
+// copied back over the file when it is closed (safe-update mode). Only
+// regular files are used, never through a link: an index file that is a
+// FIFO, a device or a link fails to open (ENODEV, ELOOP) instead of blocking
+// or being written through.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,8 @@ namespace varnix {
 
 // Returned when an existing file is shorter than the index says it is.
 inline constexpr int kFileTooShort = -1;
+// Returned when an existing file is longer than the index allows.
+inline constexpr int kFileTooLong = -2;
 
 class IndexFile {
  public:
@@ -22,14 +27,17 @@ class IndexFile {
   IndexFile& operator=(const IndexFile&) = delete;
 
   // Maps `mapSize` bytes for reading (0: the whole file). The file must hold
-  // at least `requiredSize` bytes, else kFileTooShort. Returns 0 or errno.
-  int OpenForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize);
+  // at least `requiredSize` bytes, else kFileTooShort, and at most
+  // `largestSize`, else kFileTooLong. Returns 0 or errno.
+  int OpenForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize,
+                     uint64_t largestSize = UINT64_MAX);
   // Opens for writing and maps `mapSize` bytes (the file grows to that).
   // `create` makes or empties the file; else it must exist with at least
-  // `requiredSize` bytes. With a non-empty `workingCopy` the file is first
-  // copied there and the copy is mapped. Returns 0 or errno/kFileTooShort.
+  // `requiredSize` and at most `largestSize` bytes. With a non-empty
+  // `workingCopy` the file is first copied there and the copy is mapped.
+  // Returns 0 or errno/kFileTooShort/kFileTooLong.
   int OpenForWriting(const std::string& path, uint64_t mapSize, bool create, uint64_t requiredSize,
-                     const std::string& workingCopy);
+                     const std::string& workingCopy, uint64_t largestSize = UINT64_MAX);
   // Maps the file again with `newSize` bytes; on failure the old size is
   // mapped again. Writable files only. Returns 0 or errno.
   int Remap(uint64_t newSize);

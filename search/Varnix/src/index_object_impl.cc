@@ -171,8 +171,13 @@ int32_t IndexObjectImpl::OpenIndex(int32_t mode, const char* languageName, const
       w.PutBytes(languageName, nameLength);
       w.PutBytes(charTable, kCharTableSize);
       std::string path = basePath_ + ".LNG";
+      // Replaces a regular file only: never through a link, never waiting
+      // on a FIFO in its place.
       platform::File file;
-      err = platform::File::Create(path, &file).systemError();
+      err = platform::File::OpenOrCreate(path, &file).systemError();
+      if (!err) err = file.Info(&info).systemError();
+      if (!err && info.kind != platform::FileKind::kRegular) err = ENODEV;
+      if (!err) err = file.Truncate(0).systemError();
       if (!err) err = file.Write(w.Bytes().data(), w.Size()).systemError();
       if (err) {
         LogFailure(err, path);
@@ -263,35 +268,44 @@ int32_t IndexObjectImpl::DeleteIndex() {
   UnmapLanguage();
   if (!segment_) return 0;
   ReleaseSearch();
-  int code = segment_->IsOpen() ? segment_->Close() : kNoError;
+  int code;
+  try {
+    code = segment_->IsOpen() ? segment_->Close() : kNoError;
+  } catch (const std::bad_alloc&) {
+    code = kErrorResources;
+  }
   if (code != kNoError) {
     error_ = code;
     return 0;
   }
   readOnly_ = 1;
-  std::string dir = path_;
-  // Everything in the directory goes: files, then empty subdirectories.
-  platform::DirectoryReader reader;
-  if (platform::DirectoryReader::Open(dir, &reader).ok()) {
-    platform::DirectoryEntry entry;
-    while (reader.Next(&entry).ok()) {
-      if (entry.name == "." || entry.name == "..") continue;
-      std::string path = dir + entry.name;
-      if (entry.kind == platform::FileKind::kDirectory) {
-        (void)platform::RemoveDirectory(path);
-      } else if (int err = platform::RemoveFile(path).systemError()) {
-        LogFailure(err, path);
+  // Everything in the directory goes: files, then empty subdirectories. A
+  // name that cannot be built for want of memory is left behind.
+  try {
+    platform::DirectoryReader reader;
+    if (platform::DirectoryReader::Open(path_, &reader).ok()) {
+      platform::DirectoryEntry entry;
+      while (reader.Next(&entry).ok()) {
+        if (entry.name == "." || entry.name == "..") continue;
+        std::string path = path_ + entry.name;
+        if (entry.kind == platform::FileKind::kDirectory) {
+          (void)platform::RemoveDirectory(path);
+        } else if (int err = platform::RemoveFile(path).systemError()) {
+          LogFailure(err, path);
+        }
       }
     }
+  } catch (const std::bad_alloc&) {
   }
-  (void)platform::RemoveDirectory(dir);
+  (void)platform::RemoveDirectory(path_);
   FreeSegment();
   error_ = kNoError;
   return 1;
 }
 
 int32_t IndexObjectImpl::BeginWrite() {
-  if (!segment_) return Fail(kErrorBadArgument);
+  // Closing nothing succeeds, so an object without an index opens the
+  // directory's index for writing.
   if (!CloseIndex()) return 0;
   readOnly_ = 0;
   if (OpenIndex(kOpenExisting, nullptr, nullptr, static_cast<uint32_t>(maxWordLen_),

@@ -111,6 +111,10 @@ class IndexObjectImpl final : public IndexObject {
   const SearchResult* ResultAt(uint32_t index) const;
   // Drops results and mapped posting files (before the segment closes).
   void ReleaseSearch();
+  // SortResults with valid results and mode 1 or 2; may throw bad_alloc.
+  void SortValidResults(int16_t mode);
+  // EnumWords; may throw bad_alloc.
+  int32_t NextWord(const char* pattern, const char** word, uint8_t* length);
 
   std::unique_ptr<IndexSegment> segment_;
   std::recursive_mutex lock_;

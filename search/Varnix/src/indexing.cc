@@ -7,6 +7,7 @@
 #include "error_codes.h"
 #include "log_file.h"
 #include "platform/file.h"
+#include "platform/file_info.h"
 #include "segment.h"
 #include "spill_record.h"
 
@@ -219,7 +220,14 @@ int IndexSegment::FlushSpillBuffer(int bucket) {
   if (!s.file.IsOpen()) {
     if (s.nextFile == 0) {
       int err = platform::MakeDirectory(SpillDirectory(bucket)).systemError();
-      if (err && err != EEXIST) {
+      // One that exists must be a directory of its own, not a link that
+      // would take the spill files elsewhere.
+      platform::FileInfo info;
+      if (err == EEXIST) {
+        err = platform::GetLinkInfo(SpillDirectory(bucket), &info).systemError();
+        if (!err && info.kind != platform::FileKind::kDirectory) err = ENOTDIR;
+      }
+      if (err) {
         LogFailure(err, SpillDirectory(bucket));
         return kErrorResources;
       }

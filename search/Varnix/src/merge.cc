@@ -4,6 +4,7 @@
 // first word of a table owns the last range of the file.
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "common/byte_order.h"
 #include "error_codes.h"
@@ -25,7 +26,12 @@ void IndexSegment::ReleaseIndexing() {
 
 int IndexSegment::MergePending() {
   if (!indexing_ || !writable_ || error != kNoError) return error;
-  int code = Merge();
+  int code;
+  try {
+    code = Merge();
+  } catch (const std::bad_alloc&) {
+    code = kErrorResources;
+  }
   ReleaseIndexing();
   if (code != kNoError) error = code;
   return code;

@@ -187,7 +187,10 @@ int32_t IndexObjectImpl::SearchToList(void* window, const char* query, ResultLis
   // The list is filled in the sorted order, so the caller sees it sorted.
   const bool notify = window != nullptr && wasEmpty;
   if (notify) segment_->Progress(VARNIX_PROGRESS_LIST, 0);
-  SortResults(sortMode);
+  if (!SortResults(sortMode)) {
+    resultsValid_ = false;
+    return 0;
+  }
   size_t n = results_.size();
   if (n > 0) {
     void* grown = std::realloc(list->items, n * sizeof(ResultListItem));
@@ -260,6 +263,15 @@ int32_t IndexObjectImpl::SortResults(int16_t mode) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!resultsValid_) return 0;
   if (mode != 1 && mode != 2) return 1;
+  try {
+    SortValidResults(mode);
+  } catch (const std::bad_alloc&) {
+    return Fail(kErrorResources);  // the results stay, in their old order
+  }
+  return 1;
+}
+
+void IndexObjectImpl::SortValidResults(int16_t mode) {
   struct Key {
     const char* name;
     uint16_t length;
@@ -284,7 +296,6 @@ int32_t IndexObjectImpl::SortResults(int16_t mode) {
       return byName(a, b);
     });
   }
-  return 1;
 }
 
 }  // namespace varnix

@@ -32,6 +32,12 @@ std::string ThreeDigits(int number) {
   return std::string(digits, 3);
 }
 
+// A table is cut to its used size when it is closed; it may be larger only
+// by less than one growth step (a writer that stopped before cutting it).
+// A larger file does not belong to this header: a sparse file of zeros in
+// its place would otherwise read as an index without words or records.
+uint64_t LargestTableSize(uint64_t used, uint32_t step) { return (used ? used : 1) + step; }
+
 }  // namespace
 
 IndexSegment::IndexSegment(std::string directory, std::string basePath, const unsigned char* charTable)
@@ -71,6 +77,10 @@ uint32_t IndexSegment::FieldTableUsed() const {
 
 int IndexSegment::FileError(int systemError, const IndexFile& file, int codeForOpenFailure) {
   if (systemError == kFileTooShort) return kErrorBadArgument;
+  if (systemError == kFileTooLong) {
+    LogFailure(EFBIG, file.Path());
+    return kErrorFileOpen;
+  }
   LogFailure(systemError, file.Path());
   return codeForOpenFailure;
 }
@@ -159,6 +169,10 @@ int IndexSegment::OpenHeader(bool create, bool writable) {
   }
   platform::FileInfo info;
   if ((err = file.Info(&info).systemError()) != 0) return kErrorHeaderOpen;
+  if (info.kind != platform::FileKind::kRegular) {
+    LogFailure(ENODEV, path);
+    return kErrorHeaderOpen;
+  }
   if (create) {
     if (!file.Truncate(0).ok()) return kErrorHeaderOpen;
   } else if (info.sizeBytes != kHeaderSize) {
@@ -234,8 +248,9 @@ void IndexSegment::MapPendingWordTable(int bucket) const {
   uint32_t used = header_.wordTableUsed[bucket];
   IndexFile& table = wordTables_[bucket];
   // A table that cannot be mapped as the header says reads as empty.
-  if (int err = table.OpenForReading(FilePath(kExtWordTable, bucket), used, used)) {
-    if (err != kFileTooShort) LogFailure(err, FilePath(kExtWordTable, bucket));
+  if (int err = table.OpenForReading(FilePath(kExtWordTable, bucket), used, used,
+                                     LargestTableSize(used, kWordTableStep))) {
+    if (err > 0) LogFailure(err, FilePath(kExtWordTable, bucket));
     table.Abandon();
     return;
   }
@@ -267,7 +282,8 @@ int IndexSegment::OpenWordTables(bool create) {
       uint32_t used = header_.wordTableUsed[b];
       uint64_t size = used ? used : 1;
       if (writable_) {
-        err = table.OpenForWriting(path, size, false, used, safeUpdate_ ? WorkingCopyPath(kExtWordTable, b) : "");
+        err = table.OpenForWriting(path, size, false, used, safeUpdate_ ? WorkingCopyPath(kExtWordTable, b) : "",
+                                   LargestTableSize(used, kWordTableStep));
       } else {
         // Mapped when first needed; its size is checked now, so that a
         // damaged index is still refused at open.
@@ -275,11 +291,19 @@ int IndexSegment::OpenWordTables(bool create) {
         tablePending_[b] = used != 0;
         if (used == 0) continue;
         platform::FileInfo info;
-        if (int e = platform::GetFileInfo(path, &info).systemError()) {
+        if (int e = platform::GetLinkInfo(path, &info).systemError()) {
           LogFailure(e, path);
           return kErrorResources;
         }
-        if (info.kind != platform::FileKind::kRegular || info.sizeBytes < used) return kErrorBadArgument;
+        if (info.kind != platform::FileKind::kRegular) {
+          LogFailure(ENODEV, path);
+          return kErrorFileOpen;
+        }
+        if (info.sizeBytes < used) return kErrorBadArgument;
+        if (info.sizeBytes > LargestTableSize(used, kWordTableStep)) {
+          LogFailure(EFBIG, path);
+          return kErrorFileOpen;
+        }
         continue;
       }
     }
@@ -297,9 +321,11 @@ int IndexSegment::OpenHash(IndexFile* file, const char* extension, uint32_t slot
     err = file->OpenForWriting(path, bytes, true, 0, "");
     if (!err) std::memset(file->MutableData(), 0xFF, bytes);
   } else if (writable_) {
-    err = file->OpenForWriting(path, bytes, false, bytes, safeUpdate_ && copy ? WorkingCopyPath(extension, 0) : "");
+    // A hash file is always exactly its slots.
+    err = file->OpenForWriting(path, bytes, false, bytes, safeUpdate_ && copy ? WorkingCopyPath(extension, 0) : "",
+                               bytes);
   } else {
-    err = file->OpenForReading(path, bytes, bytes);
+    err = file->OpenForReading(path, bytes, bytes, bytes);
   }
   return err ? FileError(err, *file, kErrorFileOpen) : kNoError;
 }
@@ -327,9 +353,10 @@ int IndexSegment::OpenRecordChunks(bool create) {
     if (writable_) {
       bool last = c == count - 1;
       err = chunk->OpenForWriting(path, used, false, used,
-                                  safeUpdate_ && last ? WorkingCopyPath(kExtRecordChunk, c) : "");
+                                  safeUpdate_ && last ? WorkingCopyPath(kExtRecordChunk, c) : "",
+                                  LargestTableSize(used, kRecordChunkStep));
     } else {
-      err = chunk->OpenForReading(path, used, used);
+      err = chunk->OpenForReading(path, used, used, LargestTableSize(used, kRecordChunkStep));
     }
     if (err) return FileError(err, *chunk, kErrorFileOpen);
     chunks_.push_back(std::move(chunk));
@@ -340,9 +367,10 @@ int IndexSegment::OpenRecordChunks(bool create) {
   uint32_t used = header_.fieldTableUsed;
   if (used != 0) {
     std::string path = FilePath(kExtFieldTable, 0);
+    const uint64_t largest = LargestTableSize(used, kFieldTableStep);
     int err = writable_ ? fieldTable_.OpenForWriting(path, used, false, used,
-                                                     safeUpdate_ ? WorkingCopyPath(kExtFieldTable, 0) : "")
-                        : fieldTable_.OpenForReading(path, used, used);
+                                                     safeUpdate_ ? WorkingCopyPath(kExtFieldTable, 0) : "", largest)
+                        : fieldTable_.OpenForReading(path, used, used, largest);
     if (err) return FileError(err, fieldTable_, kErrorFileOpen);
   }
   return kNoError;

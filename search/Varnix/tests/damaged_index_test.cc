@@ -3,6 +3,7 @@
 // sound; nothing reads out of bounds (run under the sanitizers).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "common/byte_order.h"
@@ -11,6 +12,10 @@
 
 namespace varnix_test {
 namespace {
+
+// What opening a damaged index may give: success (what is sound is read),
+// or the error of a damaged structure, header or file.
+const std::set<int> kOpenResults = {0, 2, 4, 5, 6};
 
 class DamagedIndex : public ::testing::Test {
  protected:
@@ -22,21 +27,20 @@ class DamagedIndex : public ::testing::Test {
     varnix_fuzz::WriteFiles(d_.Index(), files);
     return varnix_fuzz::ExerciseIndex(d_.Index());
   }
-  ScratchDir d_;
+  ScratchDir d_{MemoryRoot()};  // every case writes and opens the index's files
   varnix_fuzz::FileSet files_;
 };
 
 TEST_F(DamagedIndex, SampleIsSound) { EXPECT_EQ(0, Run(files_)); }
 
 TEST_F(DamagedIndex, TruncatedFiles) {
-  const std::set<int> allowed = {0, 2, 4, 5, 6};
   for (const auto& [name, bytes] : files_) {
     if (bytes.size() <= 1) continue;  // the empty tables: nothing to cut
     for (size_t keep : {size_t{0}, size_t{1}, bytes.size() / 2, bytes.size() ? bytes.size() - 1 : 0}) {
       SCOPED_TRACE(name + " cut to " + std::to_string(keep));
       varnix_fuzz::FileSet damaged = files_;
       damaged[name].resize(std::min(keep, bytes.size()));
-      EXPECT_TRUE(allowed.count(Run(damaged)));
+      EXPECT_TRUE(kOpenResults.count(Run(damaged)));
     }
   }
 }
@@ -69,6 +73,34 @@ TEST_F(DamagedIndex, HeaderSizesThatDisagreeWithTheFiles) {
   }
 }
 
+// A file larger than its header says, such as a sparse file of zeros in
+// place of a hash or table, is not this index's: read, it would look like an
+// index without words or records.
+TEST_F(DamagedIndex, FilesLargerThanTheHeaderSaysAreRefused) {
+  constexpr uint64_t k64GiB = uint64_t{64} << 30;
+  for (const char* name : {"000.WHS", "000.RHS", "000.RTB", "000.TTB", "003.WTB"}) {
+    for (bool zeros : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (zeros ? " of zeros" : " with its bytes") + ", 64 GiB");
+      varnix_fuzz::FileSet damaged = files_;
+      if (zeros) damaged[name].clear();
+      varnix_fuzz::WriteFiles(d_.Index(), damaged);
+      std::filesystem::resize_file(d_.Index() + "/" + name, k64GiB);
+      EXPECT_EQ(6, varnix_fuzz::ExerciseIndex(d_.Index()));
+      ObjectPtr writer = MakeObject(d_.Index());
+      EXPECT_EQ(0, writer->BeginWrite());
+      EXPECT_EQ(6, writer->GetError());
+    }
+  }
+  // Less than one growth step more is what a writer that stopped before
+  // cutting its files leaves: read as before.
+  for (const char* name : {"000.RTB", "000.TTB", "003.WTB"}) {
+    SCOPED_TRACE(std::string(name) + " a little longer");
+    varnix_fuzz::FileSet longer = files_;
+    longer[name].resize(longer[name].size() + 1000, 0);
+    EXPECT_EQ(0, Run(longer));
+  }
+}
+
 TEST_F(DamagedIndex, GarbageSlotsAndEntries) {
   const uint32_t garbage[] = {0x7F123456, 0x00FFFFF0, 0x0A000003, 0x80000001, 0x00000004, 0x01000000};
   for (const char* file : {"000.WHS", "000.RHS", "000.WTB", "001.WTB", "003.WTB", "010.WTB", "000.RTB", "000.TTB",
@@ -78,10 +110,10 @@ TEST_F(DamagedIndex, GarbageSlotsAndEntries) {
       SCOPED_TRACE(std::string(file) + " " + std::to_string(value));
       varnix_fuzz::FileSet damaged = files_;
       std::vector<unsigned char>& bytes = damaged[file];
-      // Every fourth byte position gets the value: slots, offsets, counts,
+      // Every seventh 4-byte word gets the value: slots, offsets, counts,
       // lengths and names all see it somewhere.
       for (size_t at = 0; at + 4 <= bytes.size(); at += 4 * 7) common::StoreU32Le(bytes.data() + at, value);
-      Run(damaged);
+      EXPECT_TRUE(kOpenResults.count(Run(damaged)));
     }
   }
 }

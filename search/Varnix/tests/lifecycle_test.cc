@@ -158,9 +158,32 @@ TEST(BeginWrite, SwitchesAReaderToWriting) {
   ASSERT_EQ(1, o->BeginWrite());
   EXPECT_EQ(0, o->IsReadOnly());
   EXPECT_EQ(1, o->Records());
-  ObjectPtr none = MakeObject(d.Index());
+}
+
+TEST(BeginWrite, OpensForWritingWhenNoIndexIsOpen) {
+  ScratchDir d;
+  ASSERT_TRUE(CreateIndex(d.Index()));
+  // A fresh object, and one whose index was closed.
+  ObjectPtr o = MakeObject(d.Index());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(1, o->BeginWrite());
+    EXPECT_EQ(0, o->GetError());
+    EXPECT_EQ(0, o->IsReadOnly());
+    EXPECT_NE(nullptr, o->GetAlpha());
+    EXPECT_EQ(40, o->MaxWordLen());  // from the files
+    ASSERT_EQ(1, PutRecord(o.get(), "/r" + std::to_string(round)));
+    ASSERT_EQ(1, o->CloseIndex());
+    EXPECT_EQ(1, o->IsReadOnly());
+  }
+  o = OpenIndex(d.Index());
+  EXPECT_EQ(2, o->Records());
+  // Where there is no index, nothing opens.
+  ObjectPtr none = MakeObject(d.Path() + "/nothing");
   EXPECT_EQ(0, none->BeginWrite());
-  EXPECT_EQ(2, none->GetError());
+  EXPECT_EQ(6, none->GetError());
+  EXPECT_EQ(1, none->IsReadOnly());
+  EXPECT_EQ(-1, none->Records());
 }
 
 TEST(SafeUpdate, WorkingCopiesDuringWritingAndNoneAfterClose) {

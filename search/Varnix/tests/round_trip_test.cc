@@ -61,7 +61,9 @@ TEST(RoundTrip, SeveralPassesWithRemovals) {
 
   int next = 0;
   for (int pass = 0; pass < 4; ++pass) {
-    if (pass > 0) ASSERT_EQ(1, o->OpenIndex(3, nullptr, nullptr, 0, 0, 0));
+    if (pass > 0) {
+      ASSERT_EQ(1, o->OpenIndex(3, nullptr, nullptr, 0, 0, 0));
+    }
     for (int r = 0; r < 800; ++r, ++next) {
       ModelRecord rec;
       rec.name = "/corpus/folder" + std::to_string(next % 7) + "/doc" + std::to_string(next) + ".txt";

@@ -380,3 +380,61 @@ TEST(SearchRecords, MissingPostingFilesGiveErrorSix) {
 
 }  // namespace
 }  // namespace varnix_test
+
+namespace varnix_test {
+namespace {
+
+// Records of equal score come in name order (bytes, the shorter first when
+// one begins the other), however they were put and searched.
+TEST(SearchRecords, EqualScoresSortByName) {
+  ScratchDir d;
+  ObjectPtr o = CreateIndex(d.Index());
+  const char* const stems[] = {"doc", "Doc", "doc1", "d\xC3\xA9", "d\xFF", "do"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back(stems[i % 6] + std::to_string((i * 7919) % 300));
+  for (size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(1, PutRecord(o.get(), names[i]));
+    // Three groups of equal score: one, two or three hits in six words.
+    PutWords(o.get(), i % 3 == 0 ? "port cat dog cow eel fox" : i % 3 == 1 ? "port pole dog cow eel fox"
+                                                                   : "port pole post cow eel fox");
+  }
+  ASSERT_EQ(1, o->CloseIndex());
+  o = OpenIndex(d.Index());
+  auto expectOrder = [&](int32_t count) {
+    float previousScore = 1e9f;
+    std::string previousName;
+    for (int32_t i = 0; i < count; ++i) {
+      const char* name = nullptr;
+      uint16_t length = 0;
+      int32_t stamp = 0;
+      float score = 0;
+      ASSERT_EQ(1, o->GetResult(static_cast<uint32_t>(i), &name, &length, &stamp));
+      ASSERT_EQ(1, GetResultScore(o.get(), static_cast<uint32_t>(i), &score));
+      std::string n(name, length);
+      ASSERT_LE(score, previousScore) << i;
+      if (score == previousScore) {
+        ASSERT_LT(previousName, n) << i;
+      }
+      previousScore = score;
+      previousName = n;
+    }
+  };
+  int32_t count = 0, hits = 0;
+  ASSERT_EQ(1, o->Search("po*", &count, &hits));
+  ASSERT_EQ(300, count);
+  ASSERT_EQ(1, o->SortResults(2));
+  expectOrder(count);
+  // Results gathered in steps sort the same way.
+  int32_t first = 70, found = 0;
+  ASSERT_EQ(1, o->SearchFirst("po*", &first, &found, &hits));
+  for (uint32_t more = 70; static_cast<uint32_t>(first) < names.size(); more = 70) {
+    ASSERT_EQ(1, o->SearchNext("po*", &more, &found, &hits));
+    first = static_cast<int32_t>(more);
+  }
+  ASSERT_EQ(300, found);
+  ASSERT_EQ(1, o->SortResults(2));
+  expectOrder(found);
+}
+
+}  // namespace
+}  // namespace varnix_test

@@ -13,9 +13,9 @@
 
 namespace varnix_test {
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir(const std::string& root) {
   static std::atomic<int> counter{0};
-  path_ = platform::TempDirectory() + "/varnix-test-" + std::to_string(platform::CurrentProcessId()) + "-" +
+  path_ = (root.empty() ? platform::TempDirectory() : root) + "/varnix-test-" + std::to_string(platform::CurrentProcessId()) + "-" +
           std::to_string(counter++);
   RemoveTree(path_);
   (void)platform::MakeDirectory(path_);
@@ -25,6 +25,15 @@ ScratchDir::~ScratchDir() {
   RemoveTree(path_);
   // The index's shared state block would outlive the test otherwise.
   (void)platform::SharedMemoryBlock::RemoveIfUnused(varnix::SharedStateName(varnix::NormaliseDirectory(Index())));
+}
+
+std::string MemoryRoot() {
+  platform::FileInfo info;
+  if (!platform::GetFileInfo("/dev/shm", &info).ok() || info.kind != platform::FileKind::kDirectory) return "";
+  std::string probe = "/dev/shm/varnix-test-probe-" + std::to_string(platform::CurrentProcessId());
+  if (!platform::MakeDirectory(probe).ok()) return "";
+  (void)platform::RemoveDirectory(probe);
+  return "/dev/shm";
 }
 
 void RemoveTree(const std::string& path) {

@@ -14,7 +14,8 @@ namespace varnix_test {
 // A fresh directory below the temp directory, removed with its contents.
 class ScratchDir {
  public:
-  ScratchDir();
+  // Below `root` when given, else below the temp directory.
+  explicit ScratchDir(const std::string& root = "");
   ~ScratchDir();
   const std::string& Path() const { return path_; }
   // Path of the index directory inside it (not created).
@@ -25,6 +26,10 @@ class ScratchDir {
 };
 
 void RemoveTree(const std::string& path);
+
+// "/dev/shm" when it is a writable directory, else "" (the temp directory):
+// for tests that open an index's ~140 files again many times.
+std::string MemoryRoot();
 
 // Letters fold to lower case; digits and letters are word characters.
 const unsigned char* LatinTable();
