@@ -1,5 +1,6 @@
 #include "index_file.h"
 
+#include "platform/file_space.h"
 #include "platform/mapped_read.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@ namespace varnix {
 
 int IndexFile::OpenForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize) {
   Abandon();
+  workingCopy_.clear();
+  written_ = false;
   path_ = path;
   // Never map past the end: a shorter file than asked is mapped whole, and
   // callers bound every read by Size(). No descriptor is kept open.
@@ -24,6 +27,8 @@ int IndexFile::OpenForReading(const std::string& path, uint64_t mapSize, uint64_
 int IndexFile::OpenForWriting(const std::string& path, uint64_t mapSize, bool create, uint64_t requiredSize,
                               const std::string& workingCopy) {
   Abandon();
+  workingCopy_.clear();
+  written_ = false;
   path_ = path;
   int err = 0;
   if (!create) {
@@ -60,11 +65,15 @@ int IndexFile::OpenForWriting(const std::string& path, uint64_t mapSize, bool cr
 
 int IndexFile::Remap(uint64_t newSize) {
   if (!writable_) return EBADF;
+  written_ = true;
   uint64_t oldSize = map_.Size();
   map_.Unmap();
   platform::FileInfo info;
   int err = file_.Info(&info);
-  if (!err && info.sizeBytes < newSize) err = file_.Truncate(newSize);
+  if (!err) {
+    suite::Status reserved = platform::ReserveFileSpace(file_, newSize);
+    if (!reserved.ok()) err = reserved.systemError() ? reserved.systemError() : EIO;
+  }
   if (!err) {
     err = platform::MappedFile::MapDescriptor(file_.Descriptor(), newSize, platform::MappedFile::Mode::kReadWrite, &map_);
   }
@@ -74,40 +83,47 @@ int IndexFile::Remap(uint64_t newSize) {
   return err;
 }
 
+int IndexFile::StartWorkingCopy(const std::string& workingCopy) {
+  if (!writable_ || !workingCopy_.empty()) return EBADF;
+  uint64_t size = map_.Size();
+  if (int err = platform::CopyFile(path_, workingCopy)) {
+    platform::RemoveFile(workingCopy);
+    return err;
+  }
+  platform::File copy;
+  if (int err = platform::File::OpenForUpdate(workingCopy, &copy)) {
+    platform::RemoveFile(workingCopy);
+    return err;
+  }
+  platform::MappedFile map;
+  if (int err = platform::MappedFile::MapDescriptor(copy.Descriptor(), size, platform::MappedFile::Mode::kReadWrite,
+                                                    &map)) {
+    platform::RemoveFile(workingCopy);
+    return err;
+  }
+  map_ = std::move(map);
+  file_ = std::move(copy);
+  workingCopy_ = workingCopy;
+  return 0;
+}
+
 int IndexFile::Close(uint64_t finalSize) {
   if (!open_) return 0;
   map_.Unmap();
   int err = 0;
   if (writable_) {
     if (finalSize == 0) finalSize = 1;
-    if (workingCopy_.empty()) {
+    platform::FileInfo info;
+    err = file_.Info(&info);
+    if (!err && info.sizeBytes != finalSize) {
       err = file_.Truncate(finalSize);
-    } else {
-      // Written over the original in place, never emptied first, so readers
-      // that have the original mapped never see it shorter than before.
-      file_.Truncate(finalSize);
-      platform::File original;
-      err = platform::File::OpenOrCreate(path_, &original);
-      std::vector<unsigned char> buffer(1 << 20);
-      for (uint64_t done = 0; !err && done < finalSize;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), finalSize - done));
-        long long got = file_.ReadFullyAt(done, buffer.data(), n);
-        if (got != static_cast<long long>(n)) {
-          err = got < 0 ? errno : EIO;
-          break;
-        }
-        err = original.WriteAt(done, buffer.data(), n);
-        done += n;
-      }
-      if (!err) err = original.Truncate(finalSize);
-      file_.Close();
-      if (!err) platform::RemoveFile(workingCopy_);
+      written_ = true;
     }
+    if (!err && written_) err = file_.Sync();
   }
   file_.Close();
   open_ = false;
   writable_ = false;
-  workingCopy_.clear();
   return err;
 }
 
@@ -116,7 +132,6 @@ void IndexFile::Abandon() {
   file_.Close();
   open_ = false;
   writable_ = false;
-  workingCopy_.clear();
 }
 
 }  // namespace varnix

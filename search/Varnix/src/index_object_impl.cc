@@ -14,6 +14,7 @@
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_info.h"
+#include "platform/file_lock.h"
 
 namespace varnix {
 
@@ -94,6 +95,11 @@ void IndexObjectImpl::Cancel() {
   if (segment_) segment_->SetCancel();
 }
 
+int32_t IndexObjectImpl::DiscardChanges() {
+  if (!IsOpen() || !segment_->RequestDiscard()) return Fail(kErrorBadArgument);
+  return 1;
+}
+
 // ---- language file ----
 
 int IndexObjectImpl::MapLanguageFile() {
@@ -132,6 +138,13 @@ void IndexObjectImpl::UnmapLanguage() {
 bool IndexObjectImpl::WaitWhileClosing() {
   if (!shared_.IsOpen()) return true;
   for (int sleeps = 0; shared_.Get(SharedField::kClosing) == 1; ++sleeps) {
+    // A writer keeps its lock until after its close: when nobody holds it,
+    // the mark was left by a writer that died while closing.
+    platform::File probe;
+    if (platform::File::OpenForUpdate(basePath_ + ".STS", &probe) == 0 && platform::TryLockExclusive(probe) == 0) {
+      shared_.Set(SharedField::kClosing, 0);
+      return true;
+    }
     if (sleeps == kCloseWaitSleeps) return false;
     platform::SleepMillis(kCloseWaitMillis);
   }

@@ -78,6 +78,10 @@ class IndexObjectImpl final : public IndexObject {
 
   void SetProgress(IndexProgressCallback callback, void* user);
   int32_t ResultScore(uint32_t index, float* score);
+  // Safe update only: the next close leaves the index as it was before the
+  // update, and a merge that runs stops. 1, or 0 with error 2 when no safe
+  // update is open for writing.
+  int32_t DiscardChanges();
   // For tests: the shared state block, when the object has one.
   SharedState& Shared() { return shared_; }
 

@@ -7,6 +7,8 @@
 
 #include "index_reader.h"
 #include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/file_lock.h"
 #include "platform/process.h"
 #include "shared_state.h"
 #include "test_support.h"
@@ -120,13 +122,18 @@ TEST_F(Processes, WriterCloseWaitsForRunningSearchesThenPublishes) {
 
 TEST_F(Processes, OpenWaitsWhileAWriterCloses) {
   shared_.Set(SharedField::kClosing, 1);
+  // A closing writer holds the writer lock until its close is over.
   int pid = platform::StartChildProcess([&] {
+    platform::File header;
+    if (platform::File::OpenForUpdate(dir() + "000.STS", &header) || platform::TryLockExclusive(header)) return 2;
+    WriteAll(Signal("locked"), {1});
     platform::SleepMillis(400);
     varnix::SharedState s;
     if (s.Open(d_.Index())) return 1;
     s.Set(SharedField::kClosing, 0);
     return 0;
   });
+  ASSERT_TRUE(WaitFor([&] { return Exists(Signal("locked")); }));
   int64_t started = platform::CurrentUnixMillis();
   ObjectPtr o = OpenIndex(d_.Index());
   EXPECT_TRUE(o);
@@ -138,6 +145,17 @@ TEST_F(Processes, OpenWaitsWhileAWriterCloses) {
   EXPECT_EQ(0, o->Search("original", &count, &hits));
   EXPECT_EQ(8, o->GetError());
   shared_.Set(SharedField::kClosing, 0);
+}
+
+TEST_F(Processes, ClosingMarkOfAWriterThatDiedIsCleared) {
+  // Left by a writer killed in its close while other users keep the block.
+  shared_.Set(SharedField::kClosing, 1);
+  int64_t started = platform::CurrentUnixMillis();
+  ObjectPtr o = OpenIndex(d_.Index());
+  ASSERT_TRUE(o);
+  EXPECT_LT(platform::CurrentUnixMillis() - started, 5000);
+  EXPECT_EQ(0, shared_.Get(SharedField::kClosing));
+  EXPECT_EQ(1, o->Records());
 }
 
 TEST_F(Processes, SharedBlockStartsAfreshWhenNobodyUsesIt) {

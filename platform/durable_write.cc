@@ -1,0 +1,47 @@
+#include "platform/durable_write.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file.h"
+
+namespace platform {
+
+suite::Status SyncDirectory(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return suite::Status::FromErrno(errno, "open directory " + path);
+  int err = fsync(fd) != 0 ? errno : 0;
+  close(fd);
+  // Some file systems cannot flush a directory; their entries are as
+  // durable as they get.
+  if (err && err != EINVAL && err != EROFS) return suite::Status::FromErrno(err, "flush directory " + path);
+  return suite::Status::Ok();
+}
+
+suite::Status WriteFileAtomically(const std::string& directory, const std::string& name, std::string_view bytes) {
+  std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+  std::string temp = dir + name + ".new";
+  std::string target = dir + name;
+  File file;
+  if (int err = File::Create(temp, &file)) return suite::Status::FromErrno(err, "create " + temp);
+  int err = file.Write(bytes.data(), bytes.size());
+  if (!err) err = file.Sync();
+  file.Close();
+  if (!err) err = RenameFile(temp, target);
+  if (err) {
+    RemoveFile(temp);
+    return suite::Status::FromErrno(err, "write " + target);
+  }
+  return SyncDirectory(dir.empty() ? "." : dir);
+}
+
+suite::Status RemoveFileDurably(const std::string& directory, const std::string& name) {
+  std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+  int err = RemoveFile(dir + name);
+  if (err && err != ENOENT) return suite::Status::FromErrno(err, "remove " + dir + name);
+  return SyncDirectory(dir.empty() ? "." : dir);
+}
+
+}  // namespace platform
