@@ -60,6 +60,9 @@ int IndexFile::OpenForWriting(const std::string& path, uint64_t mapSize, bool cr
     Abandon();
     return err;
   }
+  // Mapping it is no change: an untouched file needs no flush, and an
+  // untouched working copy is no part of a commit.
+  written_ = false;
   return 0;
 }
 
@@ -115,10 +118,9 @@ int IndexFile::Close(uint64_t finalSize) {
     if (finalSize == 0) finalSize = 1;
     platform::FileInfo info;
     err = file_.Info(&info);
-    if (!err && info.sizeBytes != finalSize) {
-      err = file_.Truncate(finalSize);
-      written_ = true;
-    }
+    // Only the size of a file nobody wrote to changes; whatever that size is
+    // after a crash, the header never points past what was written.
+    if (!err && info.sizeBytes != finalSize) err = file_.Truncate(finalSize);
     if (!err && written_) err = file_.Sync();
   }
   file_.Close();

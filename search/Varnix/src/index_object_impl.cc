@@ -52,6 +52,9 @@ void IndexObjectImpl::SetProgress(IndexProgressCallback callback, void* user) {
 
 int32_t IndexObjectImpl::Result(int32_t value) {
   if (segment_ && segment_->error != kNoError) {
+    // A safe update is all or nothing: one change that could not be made
+    // (a full disk, no memory) drops the whole update at the close.
+    if (segment_->error == kErrorResources && segment_->IsSafeUpdate()) segment_->SetWriteFailed();
     error_ = segment_->error;
     segment_->error = kNoError;
   }
@@ -261,7 +264,13 @@ int32_t IndexObjectImpl::CloseIndex() {
   } catch (const std::bad_alloc&) {
     code = kErrorResources;
   }
-  if (writable && shared_.IsOpen()) shared_.Set(SharedField::kClosing, 0);
+  if (writable && shared_.IsOpen()) {
+    // What the files hold now: a dropped update must not leave readers
+    // waiting for counts that never came.
+    shared_.Set(SharedField::kRecords, static_cast<int32_t>(segment_->CommittedHeader().records));
+    shared_.Set(SharedField::kRemoved, static_cast<int32_t>(segment_->CommittedHeader().removed));
+    shared_.Set(SharedField::kClosing, 0);
+  }
   readOnly_ = 1;
   if (code != kNoError) {
     error_ = code;
@@ -339,6 +348,7 @@ int32_t IndexObjectImpl::PutRecord(const char* name, uint16_t length, int32_t st
   try {
     return Result(segment_->PutRecord(Bytes(name), length, stamp, size));
   } catch (const std::bad_alloc&) {
+    segment_->SetWriteFailed();  // stopped half-way
     return Fail(kErrorResources);
   }
 }
@@ -352,6 +362,7 @@ int32_t IndexObjectImpl::PutWord(const char* word, uint8_t length, int32_t posit
   try {
     return Result(segment_->PutWord(Bytes(word), length, position, zone));
   } catch (const std::bad_alloc&) {
+    segment_->SetWriteFailed();  // stopped half-way
     return Fail(kErrorResources);
   }
 }
@@ -363,6 +374,7 @@ int32_t IndexObjectImpl::PutField(const char* path, uint16_t length) {
   try {
     return Result(segment_->PutField(Bytes(path), length));
   } catch (const std::bad_alloc&) {
+    segment_->SetWriteFailed();  // stopped half-way
     return Fail(kErrorResources);
   }
 }

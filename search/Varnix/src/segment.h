@@ -107,11 +107,19 @@ class IndexSegment {
     return true;
   }
   bool IsSafeUpdate() const { return safeUpdate_; }
+  // A change failed: the close drops a safe update (all or nothing), and an
+  // update in place stays marked dirty.
+  void SetWriteFailed() {
+    if (writable_) writeFailed_ = true;
+  }
 
   bool IsOpen() const { return open_; }
   bool IsWritable() const { return writable_; }
   int error = 0;
   const IndexHeader& Header() const { return header_; }
+  // The header as the index's files hold it (after a close: the state the
+  // close left, the old one when the update was dropped).
+  const IndexHeader& CommittedHeader() const { return headerOnDisk_; }
   uint32_t PostingsInFiles() const { return postingsInFiles_; }
   void SetCancel() { cancel_ = true; }
   void ClearCancel() { cancel_ = false; }

@@ -470,6 +470,7 @@ int IndexSegment::Close() {
     }
   }
   ReleaseIndexing();
+  failed = failed || writeFailed_ || discard_;  // the merge's progress callback may have asked to discard
   if (writeFailed_ && error == kNoError) error = kErrorResources;
   if (safeUpdate_) {
     if (failed) {
