@@ -86,7 +86,9 @@ class Indexer {
     // Called after every bucket merged: shows the merge, and lets an
     // interruption stop it.
     SetIndexProgressCallback(index_, &Indexer::MergeProgress, this);
-    if (platform::InterruptRequested()) StopForInterrupt();
+    // Stopped during the walk: not every file was looked at.
+    const bool walkStopped = platform::InterruptRequested();
+    if (walkStopped) StopForInterrupt();
     int ok = index_->CloseIndex();
     if (options_.progress) err_ << "\n";
     if (!ok) {
@@ -95,7 +97,9 @@ class Indexer {
                                    : "; build it again with: vx index --rebuild\n");
       return kExitFailure;
     }
-    if (platform::InterruptRequested()) {
+    // A signal that came after the merge was too late to stop the update,
+    // which is then complete.
+    if (discarded_ || walkStopped) {
       err_ << "vx: interrupted; "
            << (discarded_ ? "the index is left as it was before this update\n"
                           : "the index holds the files indexed so far; run the command again to finish\n");
@@ -142,7 +146,9 @@ class Indexer {
       return kExitFailure;
     }
     if (!index_->BeginWrite()) {
-      err_ << "vx: " << options_.index << ": another process is writing to this index\n";
+      err_ << "vx: " << options_.index
+           << ": cannot write to the index: another process is writing to it, or its files cannot be copied"
+              " (disk full?)\n";
       return kExitFailure;
     }
     return 0;
