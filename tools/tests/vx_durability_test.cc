@@ -132,8 +132,9 @@ TEST_F(VxDurability, SignalsAndKillsAtAnyMomentLeaveTheOldOrTheNewIndex) {
     platform::SleepMillis(static_cast<uint32_t>(random() % static_cast<uint64_t>(length + 5)));
     ::kill(pid, signal);
     int result = testing_support::WaitChild(pid);
-    // Finished first (0), stopped cleanly (3), or killed.
-    EXPECT_TRUE(result == 0 || result == 3 || result == -SIGKILL) << "trial " << trial << ": " << result;
+    // Finished first (0), stopped cleanly (3), or ended by the signal (a
+    // SIGKILL, or a signal that came before vx set up its handlers).
+    EXPECT_TRUE(result == 0 || result == 3 || result == -signal) << "trial " << trial << ": " << result;
     std::string now = Answers();
     EXPECT_TRUE(now == old_ || now == new_) << "trial " << trial << " signal " << signal << "\n" << now;
     if (result == 3) {
