@@ -20,6 +20,15 @@ suite::Status SyncDirectory(const std::string& path) {
   return suite::Status::Ok();
 }
 
+suite::Status SyncFileSystem(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return suite::Status::FromErrno(errno, "open " + path);
+  int err = syncfs(fd) != 0 ? errno : 0;
+  close(fd);
+  if (err) return suite::Status::FromErrno(err, "flush the file system of " + path);
+  return suite::Status::Ok();
+}
+
 suite::Status WriteFileAtomically(const std::string& directory, const std::string& name, std::string_view bytes) {
   std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
   std::string temp = dir + name + ".new";

@@ -13,6 +13,11 @@ namespace platform {
 // to the disk.
 suite::Status SyncDirectory(const std::string& path);
 
+// Flushes every file of the file system that holds `path` (data and
+// metadata) to the disk. One call for many changed files costs a fraction of
+// flushing each file by itself.
+suite::Status SyncFileSystem(const std::string& path);
+
 // Replaces the file `directory`/`name` with `bytes` so that after a crash
 // either the old file (or none) or the whole new one is there: the bytes go
 // to `name` + ".new", are flushed, renamed over `name`, and the directory is

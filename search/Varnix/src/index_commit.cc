@@ -21,8 +21,8 @@ constexpr char kMarkerEnd[] = "end\n";
 int ErrnoOf(const suite::Status& s) { return s.ok() ? 0 : s.systemError() ? s.systemError() : EIO; }
 
 // Copies `size` bytes of `from` over `to` in place (never emptying it first:
-// readers that have it mapped must not see it shorter), cuts it to `size`
-// and flushes it.
+// readers that have it mapped must not see it shorter) and cuts it to
+// `size`; the caller flushes.
 int CopyBack(const std::string& from, const std::string& to, uint64_t size) {
   platform::File in;
   if (int err = platform::File::OpenForReading(from, &in)) return err;
@@ -36,8 +36,7 @@ int CopyBack(const std::string& from, const std::string& to, uint64_t size) {
     if (int err = out.WriteAt(done, buffer.data(), n)) return err;
     done += n;
   }
-  if (int err = out.Truncate(size)) return err;
-  return out.Sync();
+  return out.Truncate(size);
 }
 
 }  // namespace
@@ -126,6 +125,8 @@ int CompleteCommit(const std::string& directory, const std::vector<CommitEntry>&
       return err;
     }
   }
+  // Every original on the disk before the marker goes.
+  if (int err = ErrnoOf(platform::SyncFileSystem(directory))) return err;
   if (int err = ErrnoOf(platform::RemoveFileDurably(directory, kCommitMarkerName))) return err;
   for (const CommitEntry& e : entries) platform::RemoveFile(directory + e.copyName);
   return 0;

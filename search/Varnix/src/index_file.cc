@@ -121,7 +121,6 @@ int IndexFile::Close(uint64_t finalSize) {
     // Only the size of a file nobody wrote to changes; whatever that size is
     // after a crash, the header never points past what was written.
     if (!err && info.sizeBytes != finalSize) err = file_.Truncate(finalSize);
-    if (!err && written_) err = file_.Sync();
   }
   file_.Close();
   open_ = false;

@@ -40,9 +40,9 @@ class IndexFile {
   // errno (the file stays mapped as it was).
   int StartWorkingCopy(const std::string& workingCopy);
   // Unmaps; the file written (the working copy, if there is one) is cut to
-  // `finalSize` bytes (at least 1) and, when it was written, flushed to the
-  // disk. The original of a working copy is left to the commit. Returns 0 or
-  // errno.
+  // `finalSize` bytes (at least 1). The original of a working copy is left
+  // to the commit, and flushing to the disk to the segment (one flush of the
+  // file system for all files). Returns 0 or errno.
   int Close(uint64_t finalSize);
   // Unmaps and closes without touching the file.
   void Abandon();

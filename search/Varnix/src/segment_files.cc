@@ -209,10 +209,9 @@ int IndexSegment::OpenHeader(bool create, bool writable) {
   // Ours alone now: what a crashed writer left is completed or dropped
   // before anything is read.
   platform::File locked = std::move(file);
-  if (int code = SettleDirectory(create)) {
-    headerLock_ = std::move(locked);
-    return code;
-  }
+  // On failure the lock goes with `locked`: nothing of the directory may be
+  // deleted then (a commit that could not be completed keeps its copies).
+  if (int code = SettleDirectory(create)) return code;
   platform::FileInfo info;
   if ((err = locked.Info(&info)) != 0) return kErrorHeaderOpen;
   if (create) {
@@ -301,8 +300,11 @@ int IndexSegment::SettleForReading() {
     if (!openError && platform::TryLockExclusive(probe) == 0) return SettleDirectory(false);
     DirectoryState state;
     if (ScanDirectory(directory_, &state) != 0) return kNoError;  // the open will say what is wrong
+    // A reader that cannot take the lock (no write access) cannot tell a
+    // running writer from a dead one, nor complete a commit.
+    if (openError) return state.dirtyMarker ? kErrorHeaderBad : state.commitMarker ? kErrorFileOpen : kNoError;
     // An update in place changes the files under the reader's eyes.
-    if (state.dirtyMarker) return openError ? kErrorHeaderBad : kErrorBusy;
+    if (state.dirtyMarker) return kErrorBusy;
     if (!state.commitMarker) return kNoError;
     if (waited >= kWaitMillis) return kErrorBusy;
     platform::SleepMillis(kStepMillis);
@@ -540,7 +542,6 @@ int IndexSegment::Commit() {
     platform::File file;
     int err = platform::File::Create(copy, &file);
     if (!err) err = file.Write(bytes, kHeaderSize);
-    if (!err) err = file.Sync();
     if (err) return fail(err, copy);
     entries.push_back({copy.substr(directory_.size()), kHeaderSize});
   }
@@ -556,7 +557,8 @@ int IndexSegment::Commit() {
     }
     if (err) return fail(err, original);
   }
-  if (suite::Status synced = platform::SyncDirectory(directory_); !synced.ok()) {
+  // Every copy and new file, and their names, on the disk before the marker.
+  if (suite::Status synced = platform::SyncFileSystem(directory_); !synced.ok()) {
     return fail(synced.systemError() ? synced.systemError() : EIO, directory_);
   }
   if (int err = WriteCommitMarker(directory_, entries)) return fail(err, directory_ + kCommitMarkerName);
@@ -602,6 +604,15 @@ int IndexSegment::CloseInPlace(bool failed) {
   if (failure) {
     if (error == kNoError) error = kErrorResources;
     return error;
+  }
+  // The files on the disk before the header that points into them, and the
+  // header before the dirty marker goes.
+  if (changed_) {
+    if (suite::Status synced = platform::SyncFileSystem(directory_); !synced.ok()) {
+      LogFailure(synced.systemError() ? synced.systemError() : EIO, directory_);
+      if (error == kNoError) error = kErrorResources;
+      return error;
+    }
   }
   if (!(header_ == headerOnDisk_)) {
     unsigned char bytes[kHeaderSize];
