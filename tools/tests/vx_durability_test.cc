@@ -41,6 +41,9 @@ void WriteTree(const std::string& dir, int first, int count) {
 testing_support::ProgramRun Vx(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   testing_support::RunOptions options;
   options.environment = env;
+  // A search leaves its index to the exit on purpose; a sanitizer build
+  // would report that as a leak in the output compared here.
+  options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   return RunProgram(kVx, args, options);
 }
 
