@@ -218,6 +218,7 @@ int32_t IndexObjectImpl::OpenIndex(int32_t mode, const char* languageName, const
       return Fail(code == kSegmentBusy ? kErrorFileOpen : code);
     }
     segmentCount_ = 1;
+    readersWarned_ = false;
     readOnly_ = segment_->IsWritable() ? 0 : 1;
     maxWordLen_ = static_cast<int32_t>(segment_->Header().maxWordLen);
     minWordLen_ = static_cast<int32_t>(segment_->Header().minWordLen);
@@ -335,7 +336,15 @@ bool IndexObjectImpl::EnsureWritable() {
     return false;
   }
   if (readOnly_ && !BeginWrite()) return false;
+  WarnReaders();
   return true;
+}
+
+void IndexObjectImpl::WarnReadersNow() {
+  // No index has -1 records: every reader's count check fails until the
+  // close publishes the real counts.
+  if (shared_.IsOpen()) shared_.Set(SharedField::kRecords, -1);
+  readersWarned_ = true;
 }
 
 // ---- records ----
@@ -359,6 +368,7 @@ int32_t IndexObjectImpl::PutWord(const char* word, uint8_t length, int32_t posit
   // The date marker is exempt from the word-length limits.
   bool dateMarker = length == 6 && std::memcmp(word, "<DATE>", 6) == 0;
   if (!dateMarker && (length < minWordLen_ || length > maxWordLen_)) return 0;
+  WarnReaders();
   try {
     return Result(segment_->PutWord(Bytes(word), length, position, zone));
   } catch (const std::bad_alloc&) {
@@ -371,6 +381,7 @@ int32_t IndexObjectImpl::PutField(const char* path, uint16_t length) {
   if (!IsOpen()) return Fail(kErrorBadArgument);
   if (!path || length == 0) return 0;
   if (path[0] != '/') return Fail(kErrorBadArgument);
+  WarnReaders();
   try {
     return Result(segment_->PutField(Bytes(path), length));
   } catch (const std::bad_alloc&) {

@@ -95,6 +95,14 @@ class IndexObjectImpl final : public IndexObject {
   int32_t Result(int32_t value);
   // Switches to writing when the object is read-only; false on failure.
   bool EnsureWritable();
+  // An update in place changes files that readers have mapped: from its
+  // first change on, their searches are refused (error 8), not only from
+  // its close on.
+  void WarnReaders() {
+    if (!readersWarned_ && segment_ && segment_->IsWritable() && !segment_->IsSafeUpdate()) WarnReadersNow();
+  }
+  void WarnReadersNow();
+  bool readersWarned_ = false;
   int32_t OpenSegment(bool create);
   int MapLanguageFile();
   void UnmapLanguage();

@@ -443,11 +443,13 @@ void IndexSegment::AbandonFiles() {
 
 bool IndexSegment::MarkChanged() {
   if (!MayWrite()) return false;
-  if (!safeUpdate_ &&
-      !platform::WriteFileAtomically(directory_, kDirtyMarkerName, "index being changed in place\n").ok()) {
-    LogFailure(ENOSPC, directory_ + kDirtyMarkerName);
-    error = kErrorResources;
-    return false;
+  if (!safeUpdate_) {
+    suite::Status marked = platform::WriteFileAtomically(directory_, kDirtyMarkerName, "index being changed in place\n");
+    if (!marked.ok()) {
+      LogFailure(marked.systemError() ? marked.systemError() : EIO, directory_ + kDirtyMarkerName);
+      error = kErrorResources;
+      return false;
+    }
   }
   changed_ = true;
   return true;

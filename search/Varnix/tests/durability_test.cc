@@ -332,6 +332,9 @@ TEST_F(Durability, UpdateInPlaceThatNeverFinishedIsReportedDamaged) {
 
 TEST_F(Durability, UpdateInPlaceMarksTheIndexOnlyWhileItChangesIt) {
   std::string marker = d_.Index() + "/" + varnix::kDirtyMarkerName;
+  Object reader = Open(d_.Index());
+  int32_t count = 0, hits = 0;
+  ASSERT_EQ(1, reader->Search("common", &count, &hits));
   Object o = Open(d_.Index(), false);
   ASSERT_EQ(1, o->BeginWrite());
   EXPECT_FALSE(Exists(marker));  // opened, nothing changed yet
@@ -340,6 +343,9 @@ TEST_F(Durability, UpdateInPlaceMarksTheIndexOnlyWhileItChangesIt) {
   EXPECT_FALSE(Exists(marker));
   PutDocument(o.get(), "/in-place", 4, "only", 10);
   EXPECT_TRUE(Exists(marker));
+  // A reader that opened before sees the files change under it: refused.
+  EXPECT_EQ(0, reader->Search("common", &count, &hits));
+  EXPECT_EQ(8, reader->GetError());
   ASSERT_EQ(1, o->CloseIndex());
   EXPECT_FALSE(Exists(marker));
   o.reset();

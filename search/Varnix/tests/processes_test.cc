@@ -222,8 +222,10 @@ namespace varnix_test {
 namespace {
 
 TEST_F(Processes, ReaderSearchesUntilTheWriterPublishes) {
+  // A safe writer leaves the files readers use alone until its commit (one
+  // in place has readers refused from its first change: durability_test).
   ObjectPtr reader = OpenIndex(d_.Index());
-  ObjectPtr writer = OpenIndex(d_.Index());
+  ObjectPtr writer = OpenIndex(d_.Index(), true);
   ASSERT_TRUE(reader && writer);
   ASSERT_EQ(1, writer->BeginWrite());
   ASSERT_EQ(1, PutRecord(writer.get(), "/base/two"));
@@ -233,6 +235,8 @@ TEST_F(Processes, ReaderSearchesUntilTheWriterPublishes) {
   EXPECT_EQ(1, count);
   ASSERT_EQ(1, writer->Search("original", &count, &hits));  // the writer sees its own record
   EXPECT_EQ(2, count);
+  ASSERT_EQ(1, reader->Search("original", &count, &hits));  // its merge went to working copies
+  EXPECT_EQ(1, count);
   ASSERT_EQ(1, writer->CloseIndex());
   EXPECT_EQ(0, reader->Search("original", &count, &hits));
   EXPECT_EQ(8, reader->GetError());
