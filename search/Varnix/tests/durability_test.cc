@@ -29,28 +29,6 @@ namespace {
 
 using Files = std::map<std::string, std::vector<unsigned char>>;
 
-// A scratch directory on tmpfs where there is one: these tests write an
-// index hundreds of times, and its flushes to a disk shared with other work
-// made them take minutes. The engine works the same on either.
-class Scratch {
- public:
-  Scratch() {
-    platform::FileInfo info;
-    std::string base = platform::GetFileInfo("/dev/shm", &info) == 0 && info.kind == platform::FileKind::kDirectory
-                           ? "/dev/shm"
-                           : platform::TempDirectory();
-    std::string pattern = base + "/varnix-durability-XXXXXX";
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Scratch() {
-    if (!path_.empty()) RemoveTree(path_);
-  }
-  const std::string& Path() const { return path_; }
-  std::string Index() const { return path_ + "/idx"; }
-
- private:
-  std::string path_;
-};
 
 Files Snapshot(const std::string& dir) {
   Files files;
@@ -174,7 +152,7 @@ class Durability : public ::testing::Test {
     std::string now = Answers(d_.Index());
     EXPECT_TRUE(now == old_ || now == new_) << context << "\n" << now;
   }
-  Scratch d_;
+  ScratchDir d_;
   Files base_;
   std::string old_, new_;
 };
@@ -384,7 +362,7 @@ int CreateOnFullDisk(const std::string& dir) {
 }
 
 TEST(FullDisk, NewIndexFailsWithAnErrorWhenSpaceRunsOut) {
-  Scratch d;
+  ScratchDir d;
   for (uint64_t n : {1, 3, 50, 200}) {
     RemoveTree(d.Index());
     int pid = platform::StartChildProcess([&] {

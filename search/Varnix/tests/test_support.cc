@@ -15,8 +15,14 @@ namespace varnix_test {
 
 ScratchDir::ScratchDir() {
   static std::atomic<int> counter{0};
-  path_ = platform::TempDirectory() + "/varnix-test-" + std::to_string(platform::CurrentProcessId()) + "-" +
-          std::to_string(counter++);
+  // On tmpfs where there is one: every close of an index flushes it to the
+  // disk, and the tests close indexes thousands of times. The engine works
+  // the same on either.
+  platform::FileInfo shm;
+  std::string base = platform::GetFileInfo("/dev/shm", &shm) == 0 && shm.kind == platform::FileKind::kDirectory
+                         ? "/dev/shm"
+                         : platform::TempDirectory();
+  path_ = base + "/varnix-test-" + std::to_string(platform::CurrentProcessId()) + "-" + std::to_string(counter++);
   RemoveTree(path_);
   platform::MakeDirectory(path_);
 }
