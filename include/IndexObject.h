@@ -213,6 +213,12 @@ void SetIndexProgressCallback(VARNIX_OBJECT* object, IndexProgressCallback callb
  * GetResult): hits + hits / (record words - 1). 1 with *score set, 0 while
  * no valid result of that index exists. */
 int32_t GetResultScore(VARNIX_OBJECT* object, uint32_t index, float* score);
+/* For an index opened for writing with safeUpdate: its next close (or the
+ * close that runs now, when called from the progress callback) keeps the
+ * index exactly as it was before this update, and a merge that runs stops.
+ * 1, or 0 with error 2 when no safe update is open. An update in place
+ * cannot be undone. */
+int32_t DiscardIndexChanges(VARNIX_OBJECT* object);
 
 #undef VARNIX_OBJECT
 

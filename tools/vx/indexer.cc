@@ -17,6 +17,7 @@
 #include "platform/error_text.h"
 #include "platform/file_info.h"
 #include "platform/file_time.h"
+#include "platform/interrupt.h"
 #include "platform/path_util.h"
 
 namespace vx {
@@ -80,14 +81,30 @@ class Indexer {
     (void)platform::AbsolutePath(options_.index, &indexAbsolute_);
     for (const std::string& root : roots) {
       if (int code = Walk(root, 0)) return code;
+      if (platform::InterruptRequested() || writeFailed_) break;
     }
-    if (options_.prune) Prune(roots);
+    if (options_.prune && !platform::InterruptRequested() && !writeFailed_) Prune(roots);
     ShowProgress(true);
-    if (options_.progress) SetIndexProgressCallback(index_, &Indexer::MergeProgress, this);
+    // Called after every bucket merged: shows the merge, and lets an
+    // interruption stop it.
+    SetIndexProgressCallback(index_, &Indexer::MergeProgress, this);
+    // Stopped during the walk: not every file was looked at.
+    const bool walkStopped = platform::InterruptRequested();
+    if (walkStopped) StopForInterrupt();
     int ok = index_->CloseIndex();
     if (options_.progress) err_ << "\n";
     if (!ok) {
-      err_ << "vx: closing the index failed (error " << index_->GetError() << ")\n";
+      err_ << "vx: " << options_.index << ": writing the index failed (error " << index_->GetError() << ")"
+           << (options_.safeUpdate ? "; the index is left as it was before this update\n"
+                                   : "; build it again with: vx index --rebuild\n");
+      return kExitFailure;
+    }
+    // A signal that came after the merge was too late to stop the update,
+    // which is then complete.
+    if (discarded_ || walkStopped) {
+      err_ << "vx: interrupted; "
+           << (discarded_ ? "the index is left as it was before this update\n"
+                          : "the index holds the files indexed so far; run the command again to finish\n");
       return kExitFailure;
     }
     return kExitOk;
@@ -96,7 +113,17 @@ class Indexer {
  private:
   static void MergeProgress(void* user, int32_t stage, int32_t value) {
     auto* self = static_cast<Indexer*>(user);
-    if (stage == VARNIX_PROGRESS_MERGE) self->err_ << "\rmerging postings: bucket " << value + 1 << "/128   " << std::flush;
+    if (platform::InterruptRequested()) self->StopForInterrupt();
+    if (stage == VARNIX_PROGRESS_MERGE && self->options_.progress) {
+      self->err_ << "\rmerging postings: bucket " << value + 1 << "/128   " << std::flush;
+    }
+  }
+
+  // A safe update is dropped whole; one in place cannot be, and finishes
+  // with the files indexed so far (their records are whole: the walk stops
+  // between files).
+  void StopForInterrupt() {
+    if (!discarded_ && options_.safeUpdate && DiscardIndexChanges(index_)) discarded_ = true;
   }
 
   int OpenIndex() {
@@ -107,13 +134,23 @@ class Indexer {
     }
     platform::FileInfo info;
     bool exists = platform::GetFileInfo(options_.index + "/000.STS", &info).ok();
-    if (!exists) return CreateIndex();
+    if (!exists || options_.rebuild) {
+      // The new index is committed empty first, so that the update that
+      // fills it is an ordinary update that can be undone.
+      if (int code = CreateIndex()) return code;
+      if (!index_->CloseIndex()) {
+        err_ << "vx: " << options_.index << ": cannot create the index (error " << index_->GetError() << ")\n";
+        return kExitFailure;
+      }
+    }
     if (!index_->OpenIndex(3, nullptr, nullptr, 0, 0, 0)) {
-      err_ << "vx: " << options_.index << ": cannot open the index (error " << index_->GetError() << ")\n";
+      err_ << "vx: " << options_.index << ": " << OpenErrorText(options_.index, index_->GetError()) << "\n";
       return kExitFailure;
     }
     if (!index_->BeginWrite()) {
-      err_ << "vx: " << options_.index << ": another process is writing to this index\n";
+      err_ << "vx: " << options_.index
+           << ": cannot write to the index: another process is writing to it, or its files cannot be copied"
+              " (disk full?)\n";
       return kExitFailure;
     }
     LoadFields();
@@ -164,11 +201,14 @@ class Indexer {
       }
       std::sort(names.begin(), names.end());
       for (const std::string& name : names) {
+        if (platform::InterruptRequested() || writeFailed_) return 0;
         if (int code = Walk(path == "/" ? "/" + name : path + "/" + name, depth + 1)) return code;
       }
       return 0;
     }
     if (info.kind != platform::FileKind::kRegular) return 0;
+    // Between files: every record put is whole.
+    if (platform::InterruptRequested() || writeFailed_) return 0;
     ++stats_.seen;
     seen_.insert(path);
     IndexFile(path, info);
@@ -218,6 +258,7 @@ class Indexer {
         return;
       }
       err_ << "vx: " << path << ": cannot add the record (error " << index_->GetError() << ")\n";
+      if (index_->GetError() == 1) writeFailed_ = true;
       index_->ClearError();
       ++stats_.failed;
       return;
@@ -231,7 +272,11 @@ class Indexer {
         zone = FieldZone(std::string(parser->GetTitle(), word.pathLength));
         withoutField = withoutField || zone == 0;
       }
-      index_->PutWord(word.text, word.length, word.number, zone);
+      if (!index_->PutWord(word.text, word.length, word.number, zone) && index_->GetError() == 1) {
+        // The disk is full or a file cannot grow: the update cannot finish.
+        writeFailed_ = true;
+        break;
+      }
       ++stats_.words;
       if (type != DocumentType::kHtml && IsDate(word.text, word.length)) {
         index_->PutWord(kDateMarker, sizeof kDateMarker - 1, word.number, 0);
@@ -321,9 +366,25 @@ class Indexer {
   std::set<std::string> seen_;
   std::map<std::string, int32_t> fields_;
   int64_t lastShown_ = 0;
+  bool discarded_ = false;
+  bool writeFailed_ = false;
 };
 
 }  // namespace
+
+std::string OpenErrorText(const std::string& index, int error) {
+  switch (error) {
+    case 2:
+    case 5:
+      return "the index is damaged (error " + std::to_string(error) +
+             "): an update in place did not finish, or its files were changed; build it again with: vx index "
+             "--rebuild " + index + " PATH...";
+    case 4: return "the index header cannot be opened (error 4)";
+    case 6: return "an index file cannot be opened (error 6)";
+    case 8: return "another process is changing the index (error 8); try again";
+    default: return "cannot open the index (error " + std::to_string(error) + ")";
+  }
+}
 
 int32_t StampOf(int64_t lastWriteFileTime) {
   int64_t millis = platform::FileTimeToUnixMillis(lastWriteFileTime);

@@ -11,7 +11,13 @@ namespace vx {
 struct IndexOptions {
   std::string index;               // index directory
   std::vector<std::string> roots;  // files or directories to index
-  bool safeUpdate = false;
+  // Work on copies of the index files and commit them at the end, so that
+  // an interruption, a crash or a full disk leaves the index as it was.
+  // Off: the files are changed in place (faster; an update that does not
+  // finish leaves the index damaged until it is built again).
+  bool safeUpdate = true;
+  // Build the index anew, replacing whatever the directory holds.
+  bool rebuild = false;
   bool prune = true;      // remove records of vanished files below the roots
   bool progress = false;  // a running count on standard error
   uint32_t minWordLength = 2;
@@ -37,7 +43,12 @@ inline constexpr int kExitNothingFound = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFailure = 3;
 
-// Returns an exit code; messages go to `err`.
+// What an engine error code at open means to the user of `index`.
+std::string OpenErrorText(const std::string& index, int error);
+
+// Returns an exit code; messages go to `err`. SIGINT and SIGTERM, once
+// caught (platform/interrupt.h), stop the update: a safe update leaves the
+// index as it was, and the exit code is kExitFailure.
 int BuildIndex(const IndexOptions& options, IndexStats* stats, std::ostream& err);
 
 // The stamp of a file: its modification time in seconds since 1970 (the

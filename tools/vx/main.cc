@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "indexer.h"
+#include "platform/interrupt.h"
 #include "platform/path_util.h"
 #include "query_commands.h"
 
@@ -19,7 +20,12 @@ constexpr char kUsage[] =
     "      from the files below each PATH (HTML, XML and text files; other files\n"
     "      are skipped). Unchanged files (same modification time) are skipped,\n"
     "      changed ones indexed again, records of vanished files removed.\n"
-    "      --safe             work on copies of the index files until the end\n"
+    "      --in-place         change the index files directly: faster, but an update\n"
+    "                         that does not finish leaves the index damaged (the\n"
+    "                         default works on copies and commits them at the end,\n"
+    "                         so Ctrl-C, a crash or a full disk keeps the index as\n"
+    "                         it was; --safe asks for that explicitly)\n"
+    "      --rebuild          build the index anew (a damaged one, or new word lengths)\n"
     "      --keep             keep records of files that are gone\n"
     "      --stop-words FILE  words never indexed (only when the index is new)\n"
     "      --min N, --max N   word lengths indexed (new index; default 2 and 64)\n"
@@ -44,7 +50,8 @@ constexpr char kUsage[] =
     "  <01/01/2020 31/12/2020>    dates (dd/mm/yyyy) in the range\n"
     "  [a[b]c]                    b between a and c\n"
     "\n"
-    "Exit status: 0 success, 1 nothing found, 2 usage or query error, 3 failure.\n";
+    "Exit status: 0 success, 1 nothing found, 2 usage or query error, 3 failure\n"
+    "(an interrupted update included).\n";
 
 int Usage(const std::string& message) {
   std::cerr << "vx: " << message << "\n(vx --help for help)\n";
@@ -70,6 +77,10 @@ int Index(const std::vector<std::string>& args) {
     long v = 0;
     if (a == "--safe") {
       o.safeUpdate = true;
+    } else if (a == "--in-place") {
+      o.safeUpdate = false;
+    } else if (a == "--rebuild") {
+      o.rebuild = true;
     } else if (a == "--keep") {
       o.prune = false;
     } else if (a == "--progress") {
@@ -93,6 +104,8 @@ int Index(const std::vector<std::string>& args) {
   if (o.minWordLength > o.maxWordLength) return Usage("--min is above --max");
   o.index = positional[0];
   o.roots.assign(positional.begin() + 1, positional.end());
+  // Ctrl-C and SIGTERM stop the update cleanly instead of killing it.
+  platform::CatchInterrupts();
   vx::IndexStats s;
   int code = vx::BuildIndex(o, &s, std::cerr);
   if (!quiet) {

@@ -28,7 +28,7 @@ IndexPtr OpenForReading(const std::string& index, std::ostream& err) {
   }
   IndexPtr o(CreateIndexObject(index.c_str(), 0));
   if (!o || o->GetError() || !o->OpenIndex(3, nullptr, nullptr, 0, 0, 0)) {
-    err << "vx: " << index << ": cannot open the index (error " << (o ? o->GetError() : 1) << ")\n";
+    err << "vx: " << index << ": " << OpenErrorText(index, o ? o->GetError() : 1) << "\n";
     return nullptr;
   }
   return o;

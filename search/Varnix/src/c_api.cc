@@ -29,3 +29,8 @@ VARNIX_EXPORT int32_t GetResultScore(IndexObject* object, uint32_t index, float*
   if (!object) return 0;
   return static_cast<varnix::IndexObjectImpl*>(object)->ResultScore(index, score);
 }
+
+VARNIX_EXPORT int32_t DiscardIndexChanges(IndexObject* object) {
+  if (!object) return 0;
+  return static_cast<varnix::IndexObjectImpl*>(object)->DiscardChanges();
+}

@@ -1,6 +1,7 @@
 #include "index_file.h"
 
 #include "platform/file_info.h"
+#include "platform/file_space.h"
 #include "platform/mapped_read.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ int CheckOpened(const platform::File& file, uint64_t requiredSize, uint64_t larg
 int IndexFile::OpenForReading(const std::string& path, uint64_t mapSize, uint64_t requiredSize,
                               uint64_t largestSize) {
   Abandon();
+  workingCopy_.clear();
+  written_ = false;
   path_ = path;
   // Never map past the end: a shorter file than asked is mapped whole, and
   // callers bound every read by Size(). No descriptor is kept open.
@@ -45,6 +48,8 @@ int IndexFile::OpenForReading(const std::string& path, uint64_t mapSize, uint64_
 int IndexFile::OpenForWriting(const std::string& path, uint64_t mapSize, bool create, uint64_t requiredSize,
                               const std::string& workingCopy, uint64_t largestSize) {
   Abandon();
+  workingCopy_.clear();
+  written_ = false;
   path_ = path;
   // The file itself is opened and checked first, also when a working copy
   // is mapped: a link, FIFO or device in its place is never copied or used.
@@ -73,16 +78,23 @@ int IndexFile::OpenForWriting(const std::string& path, uint64_t mapSize, bool cr
     Abandon();
     return err;
   }
+  // Mapping it is no change: an untouched file needs no flush, and an
+  // untouched working copy is no part of a commit.
+  written_ = false;
   return 0;
 }
 
 int IndexFile::Remap(uint64_t newSize) {
   if (!writable_) return EBADF;
+  written_ = true;
   uint64_t oldSize = map_.Size();
   map_.Unmap();
   platform::FileInfo info;
   int err = file_.Info(&info).systemError();
-  if (!err && info.sizeBytes < newSize) err = file_.Truncate(newSize).systemError();
+  if (!err) {
+    suite::Status reserved = platform::ReserveFileSpace(file_, newSize);
+    if (!reserved.ok()) err = reserved.systemError() ? reserved.systemError() : EIO;
+  }
   if (!err) {
     err = platform::MappedFile::MapDescriptor(file_.Descriptor(), newSize, platform::MappedFile::Mode::kReadWrite, &map_)
               .systemError();
@@ -93,41 +105,46 @@ int IndexFile::Remap(uint64_t newSize) {
   return err;
 }
 
+int IndexFile::StartWorkingCopy(const std::string& workingCopy) {
+  if (!writable_ || !workingCopy_.empty()) return EBADF;
+  uint64_t size = map_.Size();
+  if (int err = platform::CopyFile(path_, workingCopy).systemError()) {
+    (void)platform::RemoveFile(workingCopy);
+    return err;
+  }
+  platform::File copy;
+  if (int err = platform::File::OpenForUpdate(workingCopy, &copy).systemError()) {
+    (void)platform::RemoveFile(workingCopy);
+    return err;
+  }
+  platform::MappedFile map;
+  if (int err = platform::MappedFile::MapDescriptor(copy.Descriptor(), size, platform::MappedFile::Mode::kReadWrite,
+                                                    &map)
+                    .systemError()) {
+    (void)platform::RemoveFile(workingCopy);
+    return err;
+  }
+  map_ = std::move(map);
+  file_ = std::move(copy);
+  workingCopy_ = workingCopy;
+  return 0;
+}
+
 int IndexFile::Close(uint64_t finalSize) {
   if (!open_) return 0;
   map_.Unmap();
   int err = 0;
   if (writable_) {
     if (finalSize == 0) finalSize = 1;
-    if (workingCopy_.empty()) {
-      err = file_.Truncate(finalSize).systemError();
-    } else {
-      // Written over the original in place, never emptied first, so readers
-      // that have the original mapped never see it shorter than before.
-      (void)file_.Truncate(finalSize);
-      platform::File original;
-      err = platform::File::OpenOrCreate(path_, &original).systemError();
-      std::vector<unsigned char> buffer(1 << 20);
-      for (uint64_t done = 0; !err && done < finalSize;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), finalSize - done));
-        size_t got = 0;
-        err = file_.ReadFullyAt(done, buffer.data(), n, &got).systemError();
-        if (err || got != n) {
-          if (!err) err = EIO;
-          break;
-        }
-        err = original.WriteAt(done, buffer.data(), n).systemError();
-        done += n;
-      }
-      if (!err) err = original.Truncate(finalSize).systemError();
-      file_.Close();
-      if (!err) (void)platform::RemoveFile(workingCopy_);
-    }
+    platform::FileInfo info;
+    err = file_.Info(&info).systemError();
+    // Only the size of a file nobody wrote to changes; whatever that size is
+    // after a crash, the header never points past what was written.
+    if (!err && info.sizeBytes != finalSize) err = file_.Truncate(finalSize).systemError();
   }
   file_.Close();
   open_ = false;
   writable_ = false;
-  workingCopy_.clear();
   return err;
 }
 
@@ -136,7 +153,6 @@ void IndexFile::Abandon() {
   file_.Close();
   open_ = false;
   writable_ = false;
-  workingCopy_.clear();
 }
 
 }  // namespace varnix

@@ -14,6 +14,7 @@
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_info.h"
+#include "platform/file_lock.h"
 
 namespace varnix {
 
@@ -51,6 +52,9 @@ void IndexObjectImpl::SetProgress(IndexProgressCallback callback, void* user) {
 
 int32_t IndexObjectImpl::Result(int32_t value) {
   if (segment_ && segment_->error != kNoError) {
+    // A safe update is all or nothing: one change that could not be made
+    // (a full disk, no memory) drops the whole update at the close.
+    if (segment_->error == kErrorResources && segment_->IsSafeUpdate()) segment_->SetWriteFailed();
     error_ = segment_->error;
     segment_->error = kNoError;
   }
@@ -94,6 +98,11 @@ void IndexObjectImpl::Cancel() {
   if (segment_) segment_->SetCancel();
 }
 
+int32_t IndexObjectImpl::DiscardChanges() {
+  if (!IsOpen() || !segment_->RequestDiscard()) return Fail(kErrorBadArgument);
+  return 1;
+}
+
 // ---- language file ----
 
 int IndexObjectImpl::MapLanguageFile() {
@@ -132,6 +141,13 @@ void IndexObjectImpl::UnmapLanguage() {
 bool IndexObjectImpl::WaitWhileClosing() {
   if (!shared_.IsOpen()) return true;
   for (int sleeps = 0; shared_.Get(SharedField::kClosing) == 1; ++sleeps) {
+    // A writer keeps its lock until after its close: when nobody holds it,
+    // the mark was left by a writer that died while closing.
+    platform::File probe;
+    if (platform::File::OpenForUpdate(basePath_ + ".STS", &probe).ok() && platform::TryLockExclusive(probe).ok()) {
+      shared_.Set(SharedField::kClosing, 0);
+      return true;
+    }
     if (sleeps == kCloseWaitSleeps) return false;
     platform::SleepMillis(kCloseWaitMillis);
   }
@@ -207,6 +223,7 @@ int32_t IndexObjectImpl::OpenIndex(int32_t mode, const char* languageName, const
       return Fail(code == kSegmentBusy ? kErrorFileOpen : code);
     }
     segmentCount_ = 1;
+    readersWarned_ = false;
     readOnly_ = segment_->IsWritable() ? 0 : 1;
     maxWordLen_ = static_cast<int32_t>(segment_->Header().maxWordLen);
     minWordLen_ = static_cast<int32_t>(segment_->Header().minWordLen);
@@ -253,7 +270,13 @@ int32_t IndexObjectImpl::CloseIndex() {
   } catch (const std::bad_alloc&) {
     code = kErrorResources;
   }
-  if (writable && shared_.IsOpen()) shared_.Set(SharedField::kClosing, 0);
+  if (writable && shared_.IsOpen()) {
+    // What the files hold now: a dropped update must not leave readers
+    // waiting for counts that never came.
+    shared_.Set(SharedField::kRecords, static_cast<int32_t>(segment_->CommittedHeader().records));
+    shared_.Set(SharedField::kRemoved, static_cast<int32_t>(segment_->CommittedHeader().removed));
+    shared_.Set(SharedField::kClosing, 0);
+  }
   readOnly_ = 1;
   if (code != kNoError) {
     error_ = code;
@@ -327,7 +350,15 @@ bool IndexObjectImpl::EnsureWritable() {
     return false;
   }
   if (readOnly_ && !BeginWrite()) return false;
+  WarnReaders();
   return true;
+}
+
+void IndexObjectImpl::WarnReadersNow() {
+  // No index has -1 records: every reader's count check fails until the
+  // close publishes the real counts.
+  if (shared_.IsOpen()) shared_.Set(SharedField::kRecords, -1);
+  readersWarned_ = true;
 }
 
 // ---- records ----
@@ -340,6 +371,7 @@ int32_t IndexObjectImpl::PutRecord(const char* name, uint16_t length, int32_t st
   try {
     return Result(segment_->PutRecord(Bytes(name), length, stamp, size));
   } catch (const std::bad_alloc&) {
+    segment_->SetWriteFailed();  // stopped half-way
     return Fail(kErrorResources);
   }
 }
@@ -350,9 +382,11 @@ int32_t IndexObjectImpl::PutWord(const char* word, uint8_t length, int32_t posit
   // The date marker is exempt from the word-length limits.
   bool dateMarker = length == 6 && std::memcmp(word, "<DATE>", 6) == 0;
   if (!dateMarker && (length < minWordLen_ || length > maxWordLen_)) return 0;
+  WarnReaders();
   try {
     return Result(segment_->PutWord(Bytes(word), length, position, zone));
   } catch (const std::bad_alloc&) {
+    segment_->SetWriteFailed();  // stopped half-way
     return Fail(kErrorResources);
   }
 }
@@ -361,9 +395,11 @@ int32_t IndexObjectImpl::PutField(const char* path, uint16_t length) {
   if (!IsOpen()) return Fail(kErrorBadArgument);
   if (!path || length == 0) return 0;
   if (path[0] != '/') return Fail(kErrorBadArgument);
+  WarnReaders();
   try {
     return Result(segment_->PutField(Bytes(path), length));
   } catch (const std::bad_alloc&) {
+    segment_->SetWriteFailed();  // stopped half-way
     return Fail(kErrorResources);
   }
 }

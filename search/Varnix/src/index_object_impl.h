@@ -78,6 +78,10 @@ class IndexObjectImpl final : public IndexObject {
 
   void SetProgress(IndexProgressCallback callback, void* user);
   int32_t ResultScore(uint32_t index, float* score);
+  // Safe update only: the next close leaves the index as it was before the
+  // update, and a merge that runs stops. 1, or 0 with error 2 when no safe
+  // update is open for writing.
+  int32_t DiscardChanges();
   // For tests: the shared state block, when the object has one.
   SharedState& Shared() { return shared_; }
 
@@ -91,6 +95,14 @@ class IndexObjectImpl final : public IndexObject {
   int32_t Result(int32_t value);
   // Switches to writing when the object is read-only; false on failure.
   bool EnsureWritable();
+  // An update in place changes files that readers have mapped: from its
+  // first change on, their searches are refused (error 8), not only from
+  // its close on.
+  void WarnReaders() {
+    if (!readersWarned_ && segment_ && segment_->IsWritable() && !segment_->IsSafeUpdate()) WarnReadersNow();
+  }
+  void WarnReadersNow();
+  bool readersWarned_ = false;
   int32_t OpenSegment(bool create);
   int MapLanguageFile();
   void UnmapLanguage();

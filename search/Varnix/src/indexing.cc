@@ -56,8 +56,18 @@ bool IndexSegment::IsRecordEntryUsable(uint32_t chunk, uint32_t offset, size_t* 
 
 unsigned char* IndexSegment::MutableRecordEntry(uint32_t chunk, uint32_t offset) {
   size_t n;
-  if (!MayWrite() || !IsRecordEntryUsable(chunk, offset, &n)) return nullptr;
-  return chunks_[chunk]->MutableData() + offset;
+  if (!MayWrite() || !IsRecordEntryUsable(chunk, offset, &n) || !BeginChange()) return nullptr;
+  IndexFile& file = *chunks_[chunk];
+  if (safeUpdate_ && chunk < chunksAtOpen_ && file.WorkingCopy().empty()) {
+    // An older chunk of a safe update is copied when first changed.
+    if (int err = file.StartWorkingCopy(WorkingCopyPath(kExtRecordChunk, static_cast<int>(chunk)))) {
+      LogFailure(err, file.Path());
+      error = kErrorResources;
+      writeFailed_ = true;
+      return nullptr;
+    }
+  }
+  return file.MutableData() + offset;
 }
 
 bool IndexSegment::MarkRemoved(uint32_t chunk, uint32_t offset, bool removed) {
@@ -81,6 +91,7 @@ int32_t IndexSegment::PutRecord(const unsigned char* name, uint16_t length, int3
     error = kErrorBadArgument;
     return 0;
   }
+  if (!BeginChange()) return 0;
   RecordLookup found = FindOrGrowRecord(name, length, false);
   if (found.outcome == ProbeOutcome::kFull) return 0;
   bool markedOld = false;
@@ -280,6 +291,7 @@ int32_t IndexSegment::PutWord(const unsigned char* given, uint8_t length, int32_
     return 0;
   }
   if (length == 0) return 0;
+  if (!BeginChange()) return 0;
   unsigned char word[256];
   bool special = given[0] == '/' || given[0] == '<';
   if (special) {
@@ -368,7 +380,9 @@ int32_t IndexSegment::PutWord(const unsigned char* given, uint8_t length, int32_
   unsigned char bytes[kMaxSpillRecordSize];
   size_t size = EncodeSpillRecord(record, bytes);
   if (int code = AppendSpill(bucket, bytes, size)) {
+    // The word's count already includes this posting.
     error = code;
+    writeFailed_ = true;
     return 0;
   }
   return 1;
@@ -380,6 +394,7 @@ int32_t IndexSegment::PutField(const unsigned char* path, uint16_t length) {
     return 0;
   }
   if (length == 0) return 0;
+  if (!BeginChange()) return 0;
   RecordLookup found = FindOrGrowRecord(path, length, true);
   if (found.outcome == ProbeOutcome::kFull) return 0;
   if (found.outcome == ProbeOutcome::kFound) {

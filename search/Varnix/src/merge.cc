@@ -42,7 +42,10 @@ int IndexSegment::Merge() {
   indexing_->merged = true;
   ++mergeGeneration_;
   for (int b = 0; b < kBuckets; ++b) {
-    if (int code = FlushSpillBuffer(b)) return code;
+    if (int code = FlushSpillBuffer(b)) {
+      writeFailed_ = true;
+      return code;
+    }
     indexing_->buckets[b].file.Close();
   }
   std::vector<unsigned char> readBuffer(kMergeReadBufferSize);
@@ -65,6 +68,9 @@ int IndexSegment::Merge() {
   postingsInFiles_ = 0;
   for (uint32_t count : header_.bucketPostings) postingsInFiles_ += count;
   if (code == kNoError) indexing_->haveRecord = false;
+  // A merge that stopped half-way leaves tables and posting files that
+  // disagree.
+  if (code != kNoError) writeFailed_ = true;
   return code;
 }
 
@@ -100,8 +106,23 @@ int IndexSegment::MergeBucket(int bucket, std::vector<unsigned char>& readBuffer
 
   IndexFile postings;
   std::string path = FilePath(kExtPostings, bucket);
-  int err = postings.OpenForWriting(path, bytes, false, oldBytes, "");
-  if (err == ENOENT && oldTotal == 0) err = postings.OpenForWriting(path, bytes, true, 0, "");
+  int err;
+  if (safeUpdate_ && oldTotal != 0) {
+    // A safe update leaves the posting file as it is and merges into a
+    // working copy (the one an earlier merge of this update made, if any).
+    std::string copy = WorkingCopyPath(kExtPostings, bucket);
+    err = postingCopy_[bucket] ? postings.OpenForWriting(copy, bytes, false, oldBytes, "")
+                               : postings.OpenForWriting(path, bytes, false, oldBytes, copy);
+    if (!err) {
+      postingCopy_[bucket] = 1;
+      postingCopySize_[bucket] = bytes ? bytes : 1;
+    }
+  } else {
+    // No postings yet: nothing of the file is in use, so it is written as
+    // it stands.
+    err = postings.OpenForWriting(path, bytes, false, oldBytes, "");
+    if (err == ENOENT && oldTotal == 0) err = postings.OpenForWriting(path, bytes, true, 0, "");
+  }
   if (err == kFileTooShort) return kErrorBadArgument;
   if (err) {
     LogFailure(err, path);

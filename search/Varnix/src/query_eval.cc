@@ -87,7 +87,7 @@ const IndexFile* PostingFiles::Get(const IndexSegment& segment, int bucket, int*
   auto& slot = files_[bucket];
   if (!slot) {
     auto file = std::make_unique<IndexFile>();
-    std::string path = segment.FilePath(kExtPostings, bucket);
+    std::string path = segment.PostingPath(bucket);
     if (int err = file->OpenForReading(path, 0, 0)) {
       LogFailure(err > 0 ? err : EIO, path);
       *error = kErrorFileOpen;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "error_codes.h"
 #include "hashing.h"
 #include "index_file.h"
 #include "index_format.h"
@@ -91,14 +92,34 @@ class IndexSegment {
   // Opens or creates the files. Returns an error code, or kSegmentBusy when
   // writing was asked and another writer holds the index.
   int Open(const SegmentOpenOptions& options);
-  // Merges pending postings (unless an error is pending), unmaps everything
-  // and writes the header back. Returns the segment's error code.
+  // Merges pending postings, unmaps everything and makes the changes the
+  // index's state: a safe update commits its working copies
+  // (index_commit.h), or, after a failed write or a discard, deletes them
+  // and leaves the index as it was; an update in place flushes its files and
+  // writes the header. Returns the segment's error code.
   int Close();
+  // Safe update only: the close keeps the index as it was before this
+  // update and a merge that runs stops. False in place (nothing to go back to).
+  bool RequestDiscard() {
+    if (!writable_ || !safeUpdate_) return false;
+    discard_ = true;
+    cancel_ = true;
+    return true;
+  }
+  bool IsSafeUpdate() const { return safeUpdate_; }
+  // A change failed: the close drops a safe update (all or nothing), and an
+  // update in place stays marked dirty.
+  void SetWriteFailed() {
+    if (writable_) writeFailed_ = true;
+  }
 
   bool IsOpen() const { return open_; }
   bool IsWritable() const { return writable_; }
   int error = 0;
   const IndexHeader& Header() const { return header_; }
+  // The header as the index's files hold it (after a close: the state the
+  // close left, the old one when the update was dropped).
+  const IndexHeader& CommittedHeader() const { return headerOnDisk_; }
   uint32_t PostingsInFiles() const { return postingsInFiles_; }
   void SetCancel() { cancel_ = true; }
   void ClearCancel() { cancel_ = false; }
@@ -172,6 +193,9 @@ class IndexSegment {
 
   // File names.
   std::string FilePath(const char* extension, int number) const;
+  // The posting file of a bucket as this object sees it: the working copy a
+  // merge of this safe update made, else the index's file.
+  std::string PostingPath(int bucket) const;
   std::string WorkingCopyPath(const char* extension, int number) const;
   std::string SpillDirectory(int bucket) const;
   std::string SpillPath(int bucket, int file) const;
@@ -184,7 +208,21 @@ class IndexSegment {
   int OpenWordTables(bool create);
   int OpenHash(IndexFile* file, const char* extension, uint32_t slots, bool create, bool copy);
   int OpenRecordChunks(bool create);
-  void RemoveLeftovers();
+  // Completes a committed update or deletes what a writer that did not
+  // commit left (the writer lock held); `creating` deletes both kinds.
+  int SettleDirectory(bool creating);
+  // Before a reader trusts the files: settles them when no writer holds the
+  // index, else waits for a running commit to end.
+  int SettleForReading();
+  void RemoveWorkingFiles();
+  // Before the first change of an update: an update in place writes the
+  // dirty marker. False (error set) when it cannot.
+  bool BeginChange() { return changed_ || MarkChanged(); }
+  bool MarkChanged();
+  void AbandonFiles();
+  int Commit();
+  int Rollback();
+  int CloseInPlace(bool failed);
   void DetectStopBlock(int bucket) const;
   void MapPendingWordTable(int bucket) const;
   int FileError(int systemError, const IndexFile& file, int codeForOpenFailure);
@@ -192,6 +230,11 @@ class IndexSegment {
 
   // Hash maintenance.
   int GrowWordHash();
+  // A hash emptied for its growth could not be filled again.
+  int HashRebuildFailed() {
+    writeFailed_ = true;
+    return kErrorResources;
+  }
   int GrowRecordHash();
   WordLookup FindOrGrowWord(const unsigned char* key, size_t length);
   RecordLookup FindOrGrowRecord(const unsigned char* name, size_t length, bool field);
@@ -226,6 +269,18 @@ class IndexSegment {
   bool writable_ = false;
   bool safeUpdate_ = false;
   bool cancel_ = false;
+  // Something was changed since open (an update in place has marked the
+  // index dirty); a change failed half-way, so the files disagree; the caller
+  // asked to drop the update.
+  bool changed_ = false;
+  bool writeFailed_ = false;
+  bool discard_ = false;
+  // Record chunks that existed at open; a safe update copies them before
+  // changing one (the newest is copied at open).
+  uint32_t chunksAtOpen_ = 0;
+  // Posting files that a merge of this safe update wrote to working copies.
+  std::array<uint8_t, kBuckets> postingCopy_{};
+  std::array<uint64_t, kBuckets> postingCopySize_{};
   uint32_t postingsInFiles_ = 0;
   uint64_t mergeGeneration_ = 0;
   uint64_t recordChanges_ = 0;

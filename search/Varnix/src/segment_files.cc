@@ -7,8 +7,12 @@
 
 #include "common/byte_order.h"
 #include "error_codes.h"
+#include "index_commit.h"
 #include "log_file.h"
+#include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/durable_write.h"
+#include "platform/file_space.h"
 #include "platform/file_lock.h"
 #include "platform/file_info.h"
 #include "segment.h"
@@ -38,6 +42,47 @@ std::string ThreeDigits(int number) {
 // its place would otherwise read as an index without words or records.
 uint64_t LargestTableSize(uint64_t used, uint32_t step) { return (used ? used : 1) + step; }
 
+// What a look at the index directory finds besides the index's own files.
+struct DirectoryState {
+  std::vector<int> spillBuckets;   // NNN/ of a write pass
+  std::vector<std::string> copies; // NNN_EXT working copies
+  bool commitMarker = false;
+  bool commitTemp = false;  // the marker's temporary name, never renamed
+  bool dirtyMarker = false;
+};
+
+// Returns 0 or errno.
+int ScanDirectory(const std::string& directory, DirectoryState* out) {
+  platform::DirectoryReader index;
+  if (int err = platform::DirectoryReader::Open(directory, &index).systemError()) return err;
+  platform::DirectoryEntry entry;
+  const std::string commitTemp = std::string(kCommitMarkerName) + ".new";
+  const std::string dirtyTemp = std::string(kDirtyMarkerName) + ".new";
+  auto digits = [](const std::string& n) {
+    return n.size() >= 3 && n[0] >= '0' && n[0] <= '9' && n[1] >= '0' && n[1] <= '9' && n[2] >= '0' && n[2] <= '9';
+  };
+  suite::Status more;
+  while ((more = index.Next(&entry)).ok()) {
+    const std::string& n = entry.name;
+    if (entry.kind == platform::FileKind::kRegular) {
+      if (n == kCommitMarkerName) out->commitMarker = true;
+      if (n == commitTemp) out->commitTemp = true;
+      // A dirty marker still under its temporary name was being written
+      // before the first change: nothing was changed yet.
+      if (n == kDirtyMarkerName) out->dirtyMarker = true;
+      if (n == dirtyTemp) out->copies.push_back(n);
+    }
+    if (!digits(n)) continue;
+    int number = (n[0] - '0') * 100 + (n[1] - '0') * 10 + (n[2] - '0');
+    if (entry.kind == platform::FileKind::kDirectory && n.size() == 3 && number < kBuckets) {
+      out->spillBuckets.push_back(number);
+    } else if (entry.kind == platform::FileKind::kRegular && !OriginalOfCopy(n).empty()) {
+      out->copies.push_back(n);
+    }
+  }
+  return more.Is(suite::StatusCode::kEndOfData) ? 0 : more.systemError() ? more.systemError() : EIO;
+}
+
 }  // namespace
 
 IndexSegment::IndexSegment(std::string directory, std::string basePath, const unsigned char* charTable)
@@ -55,6 +100,10 @@ std::string IndexSegment::FilePath(const char* extension, int number) const {
 
 std::string IndexSegment::WorkingCopyPath(const char* extension, int number) const {
   return directory_ + ThreeDigits(number) + "_" + extension;
+}
+
+std::string IndexSegment::PostingPath(int bucket) const {
+  return postingCopy_[bucket] ? WorkingCopyPath(kExtPostings, bucket) : FilePath(kExtPostings, bucket);
 }
 
 std::string IndexSegment::SpillDirectory(int bucket) const { return directory_ + ThreeDigits(bucket); }
@@ -87,16 +136,14 @@ int IndexSegment::FileError(int systemError, const IndexFile& file, int codeForO
 
 int IndexSegment::Open(const SegmentOpenOptions& options) {
   safeUpdate_ = options.safeUpdate && !options.create;
+  changed_ = writeFailed_ = discard_ = false;
+  postingCopy_.fill(0);
   int code = OpenFiles(options);
   if (code != kNoError) {
-    // Nothing of a failed open is written back.
-    headerFile_.Abandon();
-    for (auto& table : wordTables_) table.Abandon();
-    tablePending_.fill(0);
-    wordHash_.Abandon();
-    chunks_.clear();
-    fieldTable_.Abandon();
-    recordHash_.Abandon();
+    // Nothing of a failed open is written back; the copies it made go.
+    AbandonFiles();
+    if (writable_ && safeUpdate_ && headerLock_.IsOpen()) RemoveWorkingFiles();
+    headerLock_.Close();
     open_ = false;
     return code;
   }
@@ -113,7 +160,6 @@ int IndexSegment::OpenFiles(const SegmentOpenOptions& o) {
 
   int code = OpenHeader(o.create, writable_);
   if (code != kNoError) return code;
-  RemoveLeftovers();
 
   if (o.create) {
     header_.lastPosition = kNewIndexLastPosition;
@@ -132,6 +178,8 @@ int IndexSegment::OpenFiles(const SegmentOpenOptions& o) {
       return kErrorBadArgument;
     ProcessPositionKey().store(header_.positionKey);
   }
+  // A new index is changed from the start (OpenHeader marked it dirty).
+  changed_ = o.create;
   postingsInFiles_ = 0;
   for (uint32_t count : header_.bucketPostings) postingsInFiles_ += count;
 
@@ -146,6 +194,7 @@ int IndexSegment::OpenFiles(const SegmentOpenOptions& o) {
 int IndexSegment::OpenHeader(bool create, bool writable) {
   std::string path = FilePath(kExtHeader, 0);
   if (!writable) {
+    if (int code = SettleForReading()) return code;
     int err = headerFile_.OpenForReading(path, 0, 0);
     if (err) {
       if (err != kFileTooShort) LogFailure(err, path);
@@ -167,62 +216,42 @@ int IndexSegment::OpenHeader(bool create, bool writable) {
     LogFailure(err, path);
     return kErrorHeaderOpen;
   }
+  // Ours alone now: what a crashed writer left is completed or dropped
+  // before anything is read.
+  platform::File locked = std::move(file);
+  // On failure the lock goes with `locked`: nothing of the directory may be
+  // deleted then (a commit that could not be completed keeps its copies).
+  if (int code = SettleDirectory(create)) return code;
   platform::FileInfo info;
-  if ((err = file.Info(&info).systemError()) != 0) return kErrorHeaderOpen;
+  if ((err = locked.Info(&info).systemError()) != 0) return kErrorHeaderOpen;
   if (info.kind != platform::FileKind::kRegular) {
     LogFailure(ENODEV, path);
     return kErrorHeaderOpen;
   }
   if (create) {
-    if (!file.Truncate(0).ok()) return kErrorHeaderOpen;
+    // A new index is incomplete until its first close.
+    if (!platform::WriteFileAtomically(directory_, kDirtyMarkerName, "index being built\n").ok()) {
+      headerLock_ = std::move(locked);
+      return kErrorHeaderOpen;
+    }
+    if (!locked.Truncate(0).ok()) return kErrorHeaderOpen;
   } else if (info.sizeBytes != kHeaderSize) {
     return kErrorHeaderBad;
   }
   // Mapped through a second open so the locked descriptor stays with us.
-  platform::File locked = std::move(file);
   err = headerFile_.OpenForWriting(path, kHeaderSize, false, 0, "");
+  headerLock_ = std::move(locked);
   if (err) {
     LogFailure(err, path);
     return kErrorHeaderOpen;
   }
-  headerLock_ = std::move(locked);
   return kNoError;
 }
 
-void IndexSegment::RemoveLeftovers() {
-  // Spill files and working copies belong to a writer; they are leftovers
-  // only when no writer holds the index. A reader checks that by taking the
-  // writer lock for a moment.
-  platform::File probe;
-  if (!writable_) {
-    if (!platform::File::OpenForUpdate(FilePath(kExtHeader, 0), &probe).ok()) return;
-    if (!platform::TryLockExclusive(probe).ok()) return;
-  }
-  // One walk over the index directory finds both kinds.
-  std::vector<int> spillBuckets;
-  std::vector<std::string> copies;
-  {
-    platform::DirectoryReader index;
-    if (!platform::DirectoryReader::Open(directory_, &index).ok()) return;
-    platform::DirectoryEntry entry;
-    auto digits = [](const std::string& n) {
-      return n.size() >= 3 && n[0] >= '0' && n[0] <= '9' && n[1] >= '0' && n[1] <= '9' && n[2] >= '0' && n[2] <= '9';
-    };
-    while (index.Next(&entry).ok()) {
-      const std::string& n = entry.name;
-      if (!digits(n)) continue;
-      int number = (n[0] - '0') * 100 + (n[1] - '0') * 10 + (n[2] - '0');
-      if (entry.kind == platform::FileKind::kDirectory && n.size() == 3 && number < kBuckets) {
-        spillBuckets.push_back(number);
-      } else if (entry.kind == platform::FileKind::kRegular && n.size() == 7 && n[3] == '_') {
-        std::string ext = n.substr(4);
-        if (ext == kExtWordTable || ext == kExtWordHash || ext == kExtRecordChunk || ext == kExtRecordHash ||
-            ext == kExtFieldTable)
-          copies.push_back(n);
-      }
-    }
-  }
-  for (int bucket : spillBuckets) {
+void IndexSegment::RemoveWorkingFiles() {
+  DirectoryState state;
+  if (ScanDirectory(directory_, &state) != 0) return;
+  for (int bucket : state.spillBuckets) {
     std::string dir = SpillDirectory(bucket);
     platform::DirectoryReader reader;
     if (!platform::DirectoryReader::Open(dir, &reader).ok()) continue;
@@ -238,9 +267,62 @@ void IndexSegment::RemoveLeftovers() {
     }
     (void)platform::RemoveDirectory(dir);
   }
-  // Working copies of a writer that did not close: the files they were
-  // made from are unchanged, so the copies are dropped.
-  for (const std::string& name : copies) (void)platform::RemoveFile(directory_ + name);
+  if (state.commitTemp) platform::RemoveFile(directory_ + kCommitMarkerName + ".new");
+  for (const std::string& name : state.copies) platform::RemoveFile(directory_ + name);
+}
+
+int IndexSegment::SettleDirectory(bool creating) {
+  DirectoryState state;
+  if (int err = ScanDirectory(directory_, &state)) {
+    LogFailure(err, directory_);
+    return kErrorFileOpen;
+  }
+  if (state.commitMarker) {
+    if (creating) {
+      // The index is made anew: a commit of the old one has nothing to give.
+      if (!platform::RemoveFileDurably(directory_, kCommitMarkerName).ok()) return kErrorFileOpen;
+    } else {
+      std::vector<CommitEntry> entries;
+      int err = ReadCommitMarker(directory_, &entries);
+      if (!err) err = CompleteCommit(directory_, entries);
+      // A commit that cannot be completed leaves an index that is neither
+      // the old state nor the new one.
+      if (err == EINVAL) return kErrorHeaderBad;
+      if (err) {
+        LogFailure(err, directory_ + kCommitMarkerName);
+        return kErrorFileOpen;
+      }
+    }
+  }
+  // Without a marker, working copies and spill files are what a writer
+  // left that never committed: the index's own files are as they were.
+  if (!state.spillBuckets.empty() || !state.copies.empty() || state.commitTemp) RemoveWorkingFiles();
+  // Changed in place by a writer that never finished.
+  if (state.dirtyMarker && !creating) return kErrorHeaderBad;
+  return kNoError;
+}
+
+int IndexSegment::SettleForReading() {
+  // No writer: the reader settles the directory itself, holding the writer
+  // lock for that moment. A writer that holds the lock is left alone; only a
+  // commit it is completing right now (a marker) is waited for.
+  constexpr int kWaitMillis = 10000;
+  constexpr int kStepMillis = 10;
+  platform::File probe;
+  const bool openError = !platform::File::OpenForUpdate(FilePath(kExtHeader, 0), &probe).ok();
+  for (int waited = 0;; waited += kStepMillis) {
+    if (!openError && platform::TryLockExclusive(probe).ok()) return SettleDirectory(false);
+    DirectoryState state;
+    if (ScanDirectory(directory_, &state) != 0) return kNoError;  // the open will say what is wrong
+    // A reader that cannot take the lock (no write access) cannot tell a
+    // running writer from a dead one, nor complete a commit.
+    if (openError) return state.dirtyMarker ? kErrorHeaderBad : state.commitMarker ? kErrorFileOpen : kNoError;
+    // An update in place changes the files under the reader's eyes.
+    if (state.dirtyMarker) return kErrorBusy;
+    if (!state.commitMarker) return kNoError;
+    if (waited >= kWaitMillis) return kErrorBusy;
+    platform::SleepMillis(kStepMillis);
+  }
 }
 
 void IndexSegment::MapPendingWordTable(int bucket) const {
@@ -361,6 +443,7 @@ int IndexSegment::OpenRecordChunks(bool create) {
     if (err) return FileError(err, *chunk, kErrorFileOpen);
     chunks_.push_back(std::move(chunk));
   }
+  chunksAtOpen_ = static_cast<uint32_t>(count);
   // An empty chunk 000 is current and stays unmapped until the first record.
   if (count == 0) chunks_.push_back(std::make_unique<IndexFile>());
 
@@ -376,14 +459,160 @@ int IndexSegment::OpenRecordChunks(bool create) {
   return kNoError;
 }
 
+void IndexSegment::AbandonFiles() {
+  tablePending_.fill(0);
+  for (auto& table : wordTables_) table.Abandon();
+  wordHash_.Abandon();
+  chunks_.clear();
+  fieldTable_.Abandon();
+  recordHash_.Abandon();
+  headerFile_.Abandon();
+}
+
+bool IndexSegment::MarkChanged() {
+  if (!MayWrite()) return false;
+  if (!safeUpdate_) {
+    suite::Status marked = platform::WriteFileAtomically(directory_, kDirtyMarkerName, "index being changed in place\n");
+    if (!marked.ok()) {
+      LogFailure(marked.systemError() ? marked.systemError() : EIO, directory_ + kDirtyMarkerName);
+      error = kErrorResources;
+      return false;
+    }
+  }
+  changed_ = true;
+  return true;
+}
+
 int IndexSegment::Close() {
   if (!open_) return error;
-  if (indexing_ && error == kNoError && writable_) {
-    int code = Merge();
-    if (code != kNoError && error == kNoError) error = code;
+  if (!writable_) {
+    AbandonFiles();
+    open_ = false;
+    return error;
+  }
+  bool failed = writeFailed_ || discard_;
+  if (indexing_ && !failed) {
+    // Postings still buffered: without their merge the word counts would
+    // disagree with the posting files.
+    int code = error == kNoError ? Merge() : error;
+    if (code != kNoError) {
+      failed = true;
+      writeFailed_ = true;
+      if (error == kNoError) error = code;
+    }
   }
   ReleaseIndexing();
-  auto close = [this](IndexFile& file, uint64_t size) {
+  failed = failed || writeFailed_ || discard_;  // the merge's progress callback may have asked to discard
+  if (writeFailed_ && error == kNoError) error = kErrorResources;
+  if (safeUpdate_) {
+    if (failed) {
+      Rollback();
+    } else if (int code = Commit()) {
+      if (error == kNoError) error = code;
+    }
+  } else {
+    // An error left pending means a change may not have reached the files.
+    CloseInPlace(failed || error != kNoError);
+  }
+  headerLock_.Close();
+  open_ = false;
+  return error;
+}
+
+int IndexSegment::Rollback() {
+  AbandonFiles();
+  RemoveWorkingFiles();
+  postingCopy_.fill(0);
+  return kNoError;
+}
+
+int IndexSegment::Commit() {
+  std::vector<CommitEntry> entries;
+  int failure = 0;
+  std::string failedPath;
+  auto finish = [&](IndexFile& file, uint64_t size) {
+    if (!file.IsOpen()) return;
+    if (!file.IsWritable()) {
+      file.Abandon();
+      return;
+    }
+    if (size == 0) size = 1;
+    if (int err = file.Close(size); err && !failure) {
+      failure = err;
+      failedPath = file.Path();
+    }
+    // A copy that was never changed is no part of the update.
+    const std::string& copy = file.WorkingCopy();
+    if (!copy.empty() && file.Written()) entries.push_back({copy.substr(directory_.size()), size});
+  };
+  tablePending_.fill(0);
+  for (int b = 0; b < kBuckets; ++b) finish(wordTables_[b], header_.wordTableUsed[b]);
+  finish(wordHash_, static_cast<uint64_t>(header_.wordHashSlots) * 4);
+  for (size_t c = 0; c < chunks_.size(); ++c) finish(*chunks_[c], header_.chunkUsed[c]);
+  chunks_.clear();
+  finish(fieldTable_, header_.fieldTableUsed);
+  finish(recordHash_, static_cast<uint64_t>(header_.recordHashSlots) * 4);
+  headerFile_.Abandon();
+  for (int b = 0; b < kBuckets; ++b) {
+    if (postingCopy_[b]) entries.push_back({WorkingCopyPath(kExtPostings, b).substr(directory_.size()), postingCopySize_[b]});
+  }
+  if (!changed_) return Rollback();
+
+  auto fail = [&](int err, const std::string& path) {
+    LogFailure(err, path);
+    Rollback();
+    return kErrorResources;
+  };
+  if (failure) return fail(failure, failedPath);
+  // The new header goes through a working copy like every other file.
+  {
+    unsigned char bytes[kHeaderSize];
+    header_.Encode(bytes);
+    std::string copy = WorkingCopyPath(kExtHeader, 0);
+    platform::File file;
+    int err = platform::File::Create(copy, &file).systemError();
+    if (!err) err = file.Write(bytes, kHeaderSize).systemError();
+    if (err) return fail(err, copy);
+    entries.push_back({copy.substr(directory_.size()), kHeaderSize});
+  }
+  // Space for the originals first: writing them back must not meet a full
+  // disk once the update is committed.
+  for (const CommitEntry& e : entries) {
+    std::string original = directory_ + OriginalOfCopy(e.copyName);
+    platform::File file;
+    int err = platform::File::OpenOrCreate(original, &file).systemError();
+    if (!err) {
+      suite::Status reserved = platform::ReserveFileSpace(file, e.size);
+      if (!reserved.ok()) err = reserved.systemError() ? reserved.systemError() : EIO;
+    }
+    if (err) return fail(err, original);
+  }
+  // Every copy and new file, and their names, on the disk before the marker.
+  if (suite::Status synced = platform::SyncFileSystem(directory_); !synced.ok()) {
+    return fail(synced.systemError() ? synced.systemError() : EIO, directory_);
+  }
+  if (int err = WriteCommitMarker(directory_, entries)) return fail(err, directory_ + kCommitMarkerName);
+  // Committed. A failure from here on leaves the marker, and the next open
+  // completes the copy back.
+  if (int err = CompleteCommit(directory_, entries)) {
+    LogFailure(err, directory_ + kCommitMarkerName);
+    return kErrorResources;
+  }
+  RemoveWorkingFiles();  // the copies that were not changed
+  postingCopy_.fill(0);
+  headerOnDisk_ = header_;
+  return kNoError;
+}
+
+int IndexSegment::CloseInPlace(bool failed) {
+  if (failed && changed_) {
+    // Half-written files cannot be undone: the dirty marker stays and the
+    // index is refused as damaged until it is built again.
+    AbandonFiles();
+    return error;
+  }
+  int failure = 0;
+  auto finish = [&](IndexFile& file, uint64_t size) {
     if (!file.IsOpen()) return;
     if (!file.IsWritable()) {
       file.Abandon();
@@ -391,22 +620,45 @@ int IndexSegment::Close() {
     }
     if (int err = file.Close(size)) {
       LogFailure(err, file.Path());
-      if (error == kNoError) error = kErrorResources;
+      failure = err;
     }
   };
   tablePending_.fill(0);
-  for (int b = 0; b < kBuckets; ++b) close(wordTables_[b], header_.wordTableUsed[b]);
-  close(wordHash_, static_cast<uint64_t>(header_.wordHashSlots) * 4);
-  for (size_t c = 0; c < chunks_.size(); ++c) close(*chunks_[c], header_.chunkUsed[c]);
+  for (int b = 0; b < kBuckets; ++b) finish(wordTables_[b], header_.wordTableUsed[b]);
+  finish(wordHash_, static_cast<uint64_t>(header_.wordHashSlots) * 4);
+  for (size_t c = 0; c < chunks_.size(); ++c) finish(*chunks_[c], header_.chunkUsed[c]);
   chunks_.clear();
-  close(fieldTable_, header_.fieldTableUsed);
-  close(recordHash_, static_cast<uint64_t>(header_.recordHashSlots) * 4);
-  if (headerFile_.IsWritable() && error == kNoError && !(header_ == headerOnDisk_)) {
-    header_.Encode(headerFile_.MutableData());
-  }
+  finish(fieldTable_, header_.fieldTableUsed);
+  finish(recordHash_, static_cast<uint64_t>(header_.recordHashSlots) * 4);
   headerFile_.Abandon();
-  headerLock_.Close();
-  open_ = false;
+  if (failure) {
+    if (error == kNoError) error = kErrorResources;
+    return error;
+  }
+  // The files on the disk before the header that points into them, and the
+  // header before the dirty marker goes.
+  if (changed_) {
+    if (suite::Status synced = platform::SyncFileSystem(directory_); !synced.ok()) {
+      LogFailure(synced.systemError() ? synced.systemError() : EIO, directory_);
+      if (error == kNoError) error = kErrorResources;
+      return error;
+    }
+  }
+  if (!(header_ == headerOnDisk_)) {
+    unsigned char bytes[kHeaderSize];
+    header_.Encode(bytes);
+    int err = headerLock_.WriteAt(0, bytes, kHeaderSize).systemError();
+    if (!err) err = headerLock_.Sync().systemError();
+    if (err) {
+      LogFailure(err, FilePath(kExtHeader, 0));
+      if (error == kNoError) error = kErrorResources;
+      return error;
+    }
+    headerOnDisk_ = header_;
+  }
+  if (changed_ && !platform::RemoveFileDurably(directory_, kDirtyMarkerName).ok()) {
+    if (error == kNoError) error = kErrorResources;
+  }
   return error;
 }
 

@@ -194,13 +194,13 @@ int IndexSegment::GrowWordHash() {
     const unsigned char* table = wordTables_[b].Data();
     uint32_t stop = stopSize_[b];
     for (uint32_t off = 0; b > 0 && off + kWordEntryHead + b <= stop; off += static_cast<uint32_t>(b)) {
-      if (!insert(b, off, table + off + kWordEntryHead, static_cast<size_t>(b))) return kErrorResources;
+      if (!insert(b, off, table + off + kWordEntryHead, static_cast<size_t>(b))) return HashRebuildFailed();
     }
     uint32_t used = WordTableUsed(b);
     for (uint32_t off = stop; off <= used && used - off >= kWordEntryHead;) {
       uint8_t n = table[off + kWordLengthOffset];
       if (used - off - kWordEntryHead < n || n == 0) break;
-      if (!insert(b, off, table + off + kWordEntryHead, n)) return kErrorResources;
+      if (!insert(b, off, table + off + kWordEntryHead, n)) return HashRebuildFailed();
       off += kWordEntryHead + n;
     }
   }
@@ -220,7 +220,7 @@ int IndexSegment::GrowRecordHash() {
   uint32_t fieldUsed = FieldTableUsed();
   for (uint32_t off = 0; ReadField(off, &e); off += kFieldEntryHead + e.length) {
     RecordLookup r = LookupField(reinterpret_cast<const unsigned char*>(e.name), e.length);
-    if (r.outcome == ProbeOutcome::kFull) return kErrorResources;
+    if (r.outcome == ProbeOutcome::kFull) return HashRebuildFailed();
     if (r.outcome == ProbeOutcome::kEmpty) SetSlot(recordHash_, r.slot, kFieldSlotMark | off);
     if (off + kFieldEntryHead + e.length >= fieldUsed) break;
   }
@@ -229,7 +229,7 @@ int IndexSegment::GrowRecordHash() {
     for (uint32_t off = 0; ReadRecord(c, off, &e); off += kRecordEntryHead + e.length) {
       if (!e.removed) {
         RecordLookup r = LookupRecord(reinterpret_cast<const unsigned char*>(e.name), e.length);
-        if (r.outcome == ProbeOutcome::kFull) return kErrorResources;
+        if (r.outcome == ProbeOutcome::kFull) return HashRebuildFailed();
         if (r.outcome == ProbeOutcome::kEmpty) SetSlot(recordHash_, r.slot, c << 24 | off);
       }
     }

@@ -26,7 +26,7 @@ constexpr unsigned kChildSeconds = 20;
 // What a child saw, packed into its exit status.
 constexpr int kOpenErrorMask = 0x0F;  // error code of the reading open
 constexpr int kWriterOpened = 0x10;   // BeginWrite on a fresh object gave 1
-constexpr int kSearchFailed6 = 0x20;  // a search failed with error 6
+constexpr int kRefused = 0x20;        // a reader got error 5 or 6, never an answer
 
 int RunChild(const std::string& dir, bool safeUpdate) {
   int pid = testing_support::StartChild([&] {
@@ -35,9 +35,11 @@ int RunChild(const std::string& dir, bool safeUpdate) {
     {
       ObjectPtr reader = MakeObject(dir);
       int32_t count = 0, hits = 0;
-      if (reader->OpenIndex(3, nullptr, nullptr, 0, 0, 0) && !reader->Search("*o*", &count, &hits) &&
-          reader->GetError() == 6)
-        seen |= kSearchFailed6;
+      // Refused at the open (an update in place that the hostile file
+      // stopped half-way leaves the index damaged) or at the search.
+      const bool opened = reader->OpenIndex(3, nullptr, nullptr, 0, 0, 0) == 1;
+      const int32_t error = opened ? (reader->Search("*o*", &count, &hits) ? 0 : reader->GetError()) : reader->GetError();
+      if (error == 5 || error == 6) seen |= kRefused;
     }
     ObjectPtr writer = MakeObject(dir, safeUpdate);
     if (writer->BeginWrite() == 1) {
@@ -103,15 +105,16 @@ TEST_F(HostileFiles, FifosAndDeviceLinksAreRefusedWithoutWaiting) {
       }
     }
   }
-  // Posting files are mapped when a search needs them: the index opens, the
-  // search fails with error 6.
+  // Posting files are mapped when a search needs them: a reader is refused
+  // with error 6 at the search, or with 5 or 6 at the open when the update
+  // in place before it was stopped half-way by the hostile file.
   for (size_t kind = 0; kind < std::size(kinds); ++kind) {
     SCOPED_TRACE(kind ? "posting files as links to a device" : "posting files as FIFOs");
     Restore(PostingFiles(), kinds[kind]);
     int seen = RunChild(d_.Index(), false);
     ASSERT_GE(seen, 0) << "ended by signal " << -seen;
     EXPECT_EQ(0, seen & kOpenErrorMask);
-    EXPECT_NE(0, seen & kSearchFailed6);
+    EXPECT_NE(0, seen & kRefused);
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include "index_reader.h"
 #include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/file_lock.h"
 #include "shared_state.h"
 #include "test_support.h"
 #include "testing/run_program.h"
@@ -117,13 +119,19 @@ TEST_F(Processes, WriterCloseWaitsForRunningSearchesThenPublishes) {
 
 TEST_F(Processes, OpenWaitsWhileAWriterCloses) {
   shared_.Set(SharedField::kClosing, 1);
+  // A closing writer holds the writer lock until its close is over.
   int pid = testing_support::StartChild([&] {
+    platform::File header;
+    if (!platform::File::OpenForUpdate(dir() + "000.STS", &header).ok() || !platform::TryLockExclusive(header).ok())
+      return 2;
+    WriteAll(Signal("locked"), {1});
     platform::SleepMillis(400);
     varnix::SharedState s;
     if (s.Open(d_.Index())) return 1;
     s.Set(SharedField::kClosing, 0);
     return 0;
   });
+  ASSERT_TRUE(WaitFor([&] { return Exists(Signal("locked")); }));
   int64_t started = platform::CurrentUnixMillis();
   ObjectPtr o = OpenIndex(d_.Index());
   EXPECT_TRUE(o);
@@ -135,6 +143,17 @@ TEST_F(Processes, OpenWaitsWhileAWriterCloses) {
   EXPECT_EQ(0, o->Search("original", &count, &hits));
   EXPECT_EQ(8, o->GetError());
   shared_.Set(SharedField::kClosing, 0);
+}
+
+TEST_F(Processes, ClosingMarkOfAWriterThatDiedIsCleared) {
+  // Left by a writer killed in its close while other users keep the block.
+  shared_.Set(SharedField::kClosing, 1);
+  int64_t started = platform::CurrentUnixMillis();
+  ObjectPtr o = OpenIndex(d_.Index());
+  ASSERT_TRUE(o);
+  EXPECT_LT(platform::CurrentUnixMillis() - started, 5000);
+  EXPECT_EQ(0, shared_.Get(SharedField::kClosing));
+  EXPECT_EQ(1, o->Records());
 }
 
 TEST_F(Processes, SharedBlockStartsAfreshWhenNobodyUsesIt) {
@@ -202,8 +221,10 @@ namespace varnix_test {
 namespace {
 
 TEST_F(Processes, ReaderSearchesUntilTheWriterPublishes) {
+  // A safe writer leaves the files readers use alone until its commit (one
+  // in place has readers refused from its first change: durability_test).
   ObjectPtr reader = OpenIndex(d_.Index());
-  ObjectPtr writer = OpenIndex(d_.Index());
+  ObjectPtr writer = OpenIndex(d_.Index(), true);
   ASSERT_TRUE(reader && writer);
   ASSERT_EQ(1, writer->BeginWrite());
   ASSERT_EQ(1, PutRecord(writer.get(), "/base/two"));
@@ -213,6 +234,8 @@ TEST_F(Processes, ReaderSearchesUntilTheWriterPublishes) {
   EXPECT_EQ(1, count);
   ASSERT_EQ(1, writer->Search("original", &count, &hits));  // the writer sees its own record
   EXPECT_EQ(2, count);
+  ASSERT_EQ(1, reader->Search("original", &count, &hits));  // its merge went to working copies
+  EXPECT_EQ(1, count);
   ASSERT_EQ(1, writer->CloseIndex());
   EXPECT_EQ(0, reader->Search("original", &count, &hits));
   EXPECT_EQ(8, reader->GetError());

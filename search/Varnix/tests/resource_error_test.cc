@@ -157,15 +157,16 @@ class ResourceErrors : public ::testing::Test {
 };
 
 // Creating an index, each refused open or map gives the code of the file it
-// was for: 6 for the language file, 4 for the header, 1 for each of the 128
-// word tables (they are grown as words arrive), 6 for the hashes, the record
-// chunk and the field table. The one open that may fail unnoticed is the
-// directory listing that looks for a dead writer's leftovers.
+// was for: 6 for the language file, 4 for the header and its lock, 6 for the
+// directory listing that settles what a dead writer left, 4 for the marker
+// that says the new index is not complete yet and for the header's mapping,
+// 1 for each of the 128 word tables (they are grown as words arrive), 6 for
+// the hashes, the record chunk and the field table.
 TEST_F(ResourceErrors, CreatingGivesTheCodeOfTheRefusedFile) {
   const std::vector<Stretch> open = Sweep(FaultPoint::kOpen, EMFILE, NewEngine, Create);
-  EXPECT_EQ((std::vector<int>{6, 4, kNoErrorSeen, 1, 6}), Codes(open)) << testing::PrintToString(open);
-  if (open.size() == 5) {
-    EXPECT_EQ(128u, open[3].length);
+  EXPECT_EQ((std::vector<int>{6, 4, 6, 4, 1, 6}), Codes(open)) << testing::PrintToString(open);
+  if (open.size() == 6) {
+    EXPECT_EQ(128u, open[4].length);
   }
 
   const std::vector<Stretch> map = Sweep(FaultPoint::kMap, ENOMEM, NewEngine, Create);
@@ -180,10 +181,12 @@ TEST_F(ResourceErrors, CreatingGivesTheCodeOfTheRefusedFile) {
 }
 
 TEST_F(ResourceErrors, OpeningForReadingGivesTheCodeOfTheRefusedFile) {
-  // The writer-lock probe and the leftover listing may fail unnoticed; the
-  // word tables are mapped only when first searched.
+  // The writer-lock probe (its open and its lock) may fail unnoticed: a
+  // reader that cannot take the lock leaves the directory as it is. One that
+  // took it and cannot list the directory gives 6. The word tables are
+  // mapped only when first searched.
   const std::vector<Stretch> open = Sweep(FaultPoint::kOpen, EACCES, Closed, OpenExisting);
-  EXPECT_EQ((std::vector<int>{6, 4, kNoErrorSeen, 6}), Codes(open)) << testing::PrintToString(open);
+  EXPECT_EQ((std::vector<int>{6, kNoErrorSeen, 6, 4, 6}), Codes(open)) << testing::PrintToString(open);
   const std::vector<Stretch> map = Sweep(FaultPoint::kMap, ENOMEM, Closed, OpenExisting);
   EXPECT_EQ((std::vector<int>{6, 4, 6}), Codes(map)) << testing::PrintToString(map);
 }

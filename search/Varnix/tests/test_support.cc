@@ -15,8 +15,13 @@ namespace varnix_test {
 
 ScratchDir::ScratchDir(const std::string& root) {
   static std::atomic<int> counter{0};
-  path_ = (root.empty() ? platform::TempDirectory() : root) + "/varnix-test-" + std::to_string(platform::CurrentProcessId()) + "-" +
-          std::to_string(counter++);
+  // On tmpfs where there is one: every close of an index flushes it to the
+  // disk, and the tests close indexes thousands of times. The engine works
+  // the same on either.
+  std::string base = root;
+  if (base.empty()) base = MemoryRoot();
+  if (base.empty()) base = platform::TempDirectory();
+  path_ = base + "/varnix-test-" + std::to_string(platform::CurrentProcessId()) + "-" + std::to_string(counter++);
   RemoveTree(path_);
   (void)platform::MakeDirectory(path_);
 }
