@@ -7,8 +7,8 @@
 #include <new>
 
 #include "common/byte_order.h"
-#include "common/byte_writer.h"
 #include "error_codes.h"
+#include "language_file.h"
 #include "log_file.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
@@ -112,21 +112,13 @@ int IndexObjectImpl::MapLanguageFile() {
     LogFailure(err, path);
     return kErrorFileOpen;
   }
-  const unsigned char* data = language_.Data();
-  size_t size = language_.Size();
-  if (size < kLanguageNameOffset || std::memcmp(data, kLanguageSignature, kLanguageSignatureSize) != 0) {
+  LanguageFileView view;
+  if (!DecodeLanguageFile(language_.Data(), language_.Size(), &view)) {
     language_.Unmap();
     return kErrorFileOpen;
   }
-  // The name ends at the table's entry 0, which is 0; the table must follow
-  // whole inside the file.
-  const void* end = std::memchr(data + kLanguageNameOffset, 0, size - kLanguageNameOffset);
-  if (!end || size - (static_cast<const unsigned char*>(end) - data) < kCharTableSize) {
-    language_.Unmap();
-    return kErrorFileOpen;
-  }
-  languageName_ = reinterpret_cast<const char*>(data + kLanguageNameOffset);
-  charTable_ = static_cast<const unsigned char*>(end);
+  languageName_ = view.name;
+  charTable_ = view.charTable;
   return kNoError;
 }
 
@@ -180,12 +172,7 @@ int32_t IndexObjectImpl::OpenIndex(int32_t mode, const char* languageName, const
         LogFailure(err ? err : ENOTDIR, path_);
         return Fail(kErrorFileOpen);
       }
-      size_t nameLength = std::strlen(languageName);
-      common::ByteWriter w;
-      w.PutBytes(kLanguageSignature, kLanguageSignatureSize);
-      w.PutU32Le(static_cast<uint32_t>(nameLength));
-      w.PutBytes(languageName, nameLength);
-      w.PutBytes(charTable, kCharTableSize);
+      std::vector<unsigned char> bytes = EncodeLanguageFile(languageName, charTable);
       std::string path = basePath_ + ".LNG";
       // Replaces a regular file only: never through a link, never waiting
       // on a FIFO in its place.
@@ -194,7 +181,7 @@ int32_t IndexObjectImpl::OpenIndex(int32_t mode, const char* languageName, const
       if (!err) err = file.Info(&info).systemError();
       if (!err && info.kind != platform::FileKind::kRegular) err = ENODEV;
       if (!err) err = file.Truncate(0).systemError();
-      if (!err) err = file.Write(w.Bytes().data(), w.Size()).systemError();
+      if (!err) err = file.Write(bytes.data(), bytes.size()).systemError();
       if (err) {
         LogFailure(err, path);
         return Fail(kErrorFileOpen);

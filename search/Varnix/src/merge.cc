@@ -7,13 +7,14 @@
 #include <new>
 
 #include "common/byte_order.h"
+#include "common/byte_reader.h"
 #include "error_codes.h"
 #include "log_file.h"
 #include "segment.h"
+#include "spill_record.h"
 
 namespace varnix {
 
-using common::LoadU16Le;
 using common::LoadU32Le;
 using common::StoreU16Le;
 using common::StoreU32Le;
@@ -182,43 +183,26 @@ int IndexSegment::MergeBucket(int bucket, std::vector<unsigned char>& readBuffer
     }
     spill.Close();
     (void)platform::RemoveFile(spillPath);
-    const unsigned char* p = readBuffer.data();
-    size_t at = 0;
-    const size_t end = static_cast<size_t>(size);
-    while (at < end) {
-      if (end - at < 4) return kErrorBadArgument;
-      uint32_t ref = LoadU32Le(p + at);
-      at += 4;
-      uint32_t off = ref & kOffsetMask;
-      if (off < stopSize_[bucket] || off > used || used - off < kWordEntryHead) return kErrorBadArgument;
-      uint8_t n = table[off + kWordLengthOffset];
-      if (n == 0 || used - off - kWordEntryHead < n) return kErrorBadArgument;
-      unsigned char firstChar = table[off + kWordEntryHead];
-      uint32_t position;
-      uint32_t zone = 0;
-      if (firstChar == '/' || firstChar == '<') {
-        if (end - at < 4) return kErrorBadArgument;
-        position = LoadU32Le(p + at);
-        at += 4;
-      } else {
-        uint32_t delta = ref >> 24;
-        if (delta == 0) {
-          if (end - at < 2) return kErrorBadArgument;
-          delta = LoadU16Le(p + at);
-          at += 2;
-          if (delta == 0) {
-            if (end - at < 4) return kErrorBadArgument;
-            delta = LoadU32Le(p + at);
-            at += 4;
-          }
-        }
-        running += delta;
+    common::ByteReader in(readBuffer.data(), static_cast<size_t>(size));
+    while (in.Remaining() > 0) {
+      uint32_t width = indexing_->startZoneCode;
+      for (uint64_t grewAt : s.zoneGrowthAt) width += recordIndex >= grewAt ? 1 : 0;
+      auto wordIsAbsolute = [&](uint32_t off, bool* absolute) {
+        if (off < stopSize_[bucket] || off > used || used - off < kWordEntryHead) return false;
+        uint8_t n = table[off + kWordLengthOffset];
+        if (n == 0 || used - off - kWordEntryHead < n) return false;
+        unsigned char firstChar = table[off + kWordEntryHead];
+        *absolute = firstChar == '/' || firstChar == '<';
+        return true;
+      };
+      SpillRecord record;
+      if (!DecodeSpillRecord(in, width, wordIsAbsolute, &record)) return kErrorBadArgument;
+      const uint32_t off = record.wordOffset;
+      uint32_t position = record.value;
+      const uint32_t zone = record.zone;
+      if (!record.absolute) {
+        running += record.value;
         position = running;
-        uint32_t width = indexing_->startZoneCode;
-        for (uint64_t grewAt : s.zoneGrowthAt) width += recordIndex >= grewAt ? 1 : 0;
-        if (end - at < width) return kErrorBadArgument;
-        zone = width == 1 ? p[at] : width == 2 ? LoadU16Le(p + at) : 0;
-        at += width;
       }
       ++recordIndex;
       uint32_t first = LoadU32Le(table + off);

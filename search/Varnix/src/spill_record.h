@@ -13,12 +13,16 @@
 // The delta is the position minus the last position put into the same
 // bucket (modulo 2^32). Whether a record carries an absolute value follows
 // from the first byte of its word ('/' or '<').
+//
+// The writer (indexing) and the reader (the merge) both go through this
+// file, so the two sides of the format cannot drift apart.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "common/byte_order.h"
+#include "common/byte_reader.h"
 
 namespace varnix {
 
@@ -59,6 +63,49 @@ inline size_t EncodeSpillRecord(const SpillRecord& r, unsigned char* out) {
     n += 2;
   }
   return n;
+}
+
+// Reads one record. The spill file is the engine's own, but it lives on disk
+// between the write and the merge, so every length is checked.
+// `wordIsAbsolute(wordOffset, &absolute)` checks the reference against the
+// bucket's word table and says whether it names a '/' or '<' word; it returns
+// false when the reference names no word. `zoneWidth` is the zone width code
+// in force for this record (ordinary words only; a width beyond 2 is skipped
+// and reads as zone 0). False for a truncated or unusable record.
+template <typename WordIsAbsolute>
+bool DecodeSpillRecord(common::ByteReader& in, uint32_t zoneWidth, WordIsAbsolute wordIsAbsolute,
+                       SpillRecord* out) {
+  uint32_t ref;
+  if (!in.ReadU32Le(&ref)) return false;
+  SpillRecord r;
+  r.wordOffset = ref & 0x00FFFFFFu;
+  if (!wordIsAbsolute(r.wordOffset, &r.absolute)) return false;
+  if (r.absolute) {
+    if (!in.ReadU32Le(&r.value)) return false;
+    *out = r;
+    return true;
+  }
+  r.value = ref >> 24;
+  if (r.value == 0) {
+    uint16_t small;
+    if (!in.ReadU16Le(&small)) return false;
+    r.value = small;
+    if (r.value == 0 && !in.ReadU32Le(&r.value)) return false;
+  }
+  r.zoneWidth = zoneWidth;
+  if (zoneWidth == 1) {
+    uint8_t zone;
+    if (!in.ReadU8(&zone)) return false;
+    r.zone = zone;
+  } else if (zoneWidth == 2) {
+    uint16_t zone;
+    if (!in.ReadU16Le(&zone)) return false;
+    r.zone = zone;
+  } else if (!in.Skip(zoneWidth)) {
+    return false;
+  }
+  *out = r;
+  return true;
 }
 
 }  // namespace varnix

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "common/byte_reader.h"
 #include "hashing.h"
+#include "language_file.h"
 #include "index_reader.h"
 #include "spill_record.h"
 #include "test_support.h"
@@ -239,7 +241,58 @@ TEST(SpillRecord, FormsByDeltaAndZoneWidth) {
     unsigned char out[varnix::kMaxSpillRecordSize];
     size_t n = varnix::EncodeSpillRecord(c.record, out);
     EXPECT_EQ(c.bytes, std::vector<unsigned char>(out, out + n));
+
+    // Read back: the same record, every byte used; any shorter prefix fails.
+    auto kind = [&](uint32_t offset, bool* absolute) {
+      EXPECT_EQ(c.record.wordOffset, offset);
+      *absolute = c.record.absolute;
+      return true;
+    };
+    const uint32_t width = c.record.absolute ? 0 : c.record.zoneWidth;
+    common::ByteReader in(out, n);
+    varnix::SpillRecord back;
+    ASSERT_TRUE(varnix::DecodeSpillRecord(in, width, kind, &back));
+    EXPECT_EQ(0u, in.Remaining());
+    EXPECT_EQ(c.record.wordOffset, back.wordOffset);
+    EXPECT_EQ(c.record.absolute, back.absolute);
+    EXPECT_EQ(c.record.value, back.value);
+    if (!c.record.absolute) EXPECT_EQ(c.record.zone, back.zone);
+    for (size_t cut = 0; cut < n; ++cut) {
+      common::ByteReader shorter(out, cut);
+      EXPECT_FALSE(varnix::DecodeSpillRecord(shorter, width, kind, &back)) << cut;
+    }
   }
+}
+
+TEST(SpillRecord, ReferenceToNoWordIsRefused) {
+  const unsigned char bytes[] = {0x10, 0, 0, 0x01};
+  common::ByteReader in(bytes, sizeof bytes);
+  varnix::SpillRecord back;
+  EXPECT_FALSE(varnix::DecodeSpillRecord(in, 0, [](uint32_t, bool*) { return false; }, &back));
+}
+
+TEST(LanguageFile, RoundTripsAndRefusesDamage) {
+  std::vector<unsigned char> table(LatinTable(), LatinTable() + 256);
+  for (std::string name : std::vector<std::string>{"", "english", std::string(300, 'n')}) {
+    SCOPED_TRACE(name.size());
+    std::vector<unsigned char> bytes = varnix::EncodeLanguageFile(name, table.data());
+    varnix::LanguageFileView view;
+    ASSERT_TRUE(varnix::DecodeLanguageFile(bytes.data(), bytes.size(), &view));
+    EXPECT_EQ(name, view.name);
+    EXPECT_EQ(0, std::memcmp(view.charTable, table.data(), table.size()));
+    // Cut short anywhere, the table no longer follows whole.
+    for (size_t cut : {size_t{0}, size_t{16}, size_t{21}, bytes.size() - 1}) {
+      EXPECT_FALSE(varnix::DecodeLanguageFile(bytes.data(), cut, &view)) << cut;
+    }
+    std::vector<unsigned char> badSignature = bytes;
+    badSignature[0] ^= 1;
+    EXPECT_FALSE(varnix::DecodeLanguageFile(badSignature.data(), badSignature.size(), &view));
+  }
+  // No zero anywhere after the signature: the name never ends.
+  std::vector<unsigned char> noEnd = varnix::EncodeLanguageFile("x", table.data());
+  for (size_t i = 17; i < noEnd.size(); ++i) noEnd[i] = 'x';
+  varnix::LanguageFileView view;
+  EXPECT_FALSE(varnix::DecodeLanguageFile(noEnd.data(), noEnd.size(), &view));
 }
 
 }  // namespace
