@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "error_codes.h"
-#include "index_object_impl.h"
+#include "index_core.h"
 
 namespace varnix {
 
-int32_t IndexObjectImpl::EnumRecords(int32_t first, const char** name, uint16_t* length) {
+int32_t IndexCore::EnumRecords(int32_t first, const char** name, uint16_t* length) {
   if (name) *name = nullptr;
   if (length) *length = 0;
   if (!IsOpen()) return 0;
@@ -30,7 +30,7 @@ int32_t IndexObjectImpl::EnumRecords(int32_t first, const char** name, uint16_t*
   return 0;
 }
 
-int32_t IndexObjectImpl::EnumFields(int32_t first, const char** name, uint16_t* length) {
+int32_t IndexCore::EnumFields(int32_t first, const char** name, uint16_t* length) {
   if (name) *name = nullptr;
   if (length) *length = 0;
   if (!IsOpen()) return -1;
@@ -47,7 +47,7 @@ int32_t IndexObjectImpl::EnumFields(int32_t first, const char** name, uint16_t* 
   return -1;
 }
 
-int32_t IndexObjectImpl::EnumWords(const char* pattern, const char** word, uint8_t* length) {
+int32_t IndexCore::EnumWords(const char* pattern, const char** word, uint8_t* length) {
   if (word) *word = nullptr;
   if (length) *length = 0;
   if (!IsOpen()) return 0;
@@ -62,7 +62,7 @@ int32_t IndexObjectImpl::EnumWords(const char* pattern, const char** word, uint8
   }
 }
 
-int32_t IndexObjectImpl::NextWord(const char* pattern, const char** word, uint8_t* length) {
+int32_t IndexCore::NextWord(const char* pattern, const char** word, uint8_t* length) {
   if (pattern) {
     wordPattern_ = WordPattern::kNone;
     wordBucket_ = 0;

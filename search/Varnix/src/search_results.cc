@@ -7,7 +7,7 @@
 #include <new>
 
 #include "error_codes.h"
-#include "index_object_impl.h"
+#include "index_core.h"
 
 namespace varnix {
 
@@ -20,7 +20,7 @@ bool NameLess(const char* a, uint16_t an, const char* b, uint16_t bn) {
 
 }  // namespace
 
-void IndexObjectImpl::ReleaseSearch() {
+void IndexCore::ReleaseSearch() {
   results_.clear();
   results_.shrink_to_fit();
   postingFiles_.Clear();
@@ -29,7 +29,7 @@ void IndexObjectImpl::ReleaseSearch() {
   searchedEnd_ = 0;
 }
 
-bool IndexObjectImpl::RefreshRecords() {
+bool IndexCore::RefreshRecords() {
   try {
     recordTable_.Refresh(*segment_);
     return true;
@@ -40,7 +40,7 @@ bool IndexObjectImpl::RefreshRecords() {
   }
 }
 
-int32_t IndexObjectImpl::EvaluateRange(const char* query, uint32_t first, uint32_t last, int32_t* hits) {
+int32_t IndexCore::EvaluateRange(const char* query, uint32_t first, uint32_t last, int32_t* hits) {
   *hits = 0;
   const std::vector<RecordRef>& records = recordTable_.records;
   if (last >= records.size()) return Fail(kErrorBadArgument);  // a record chunk ended early
@@ -83,7 +83,7 @@ int32_t IndexObjectImpl::EvaluateRange(const char* query, uint32_t first, uint32
   return 1;
 }
 
-int32_t IndexObjectImpl::SearchWholeIndex(const char* query) {
+int32_t IndexCore::SearchWholeIndex(const char* query) {
   results_.clear();
   lastHits_ = 0;
   if (int code = segment_->MergePending()) {
@@ -97,7 +97,7 @@ int32_t IndexObjectImpl::SearchWholeIndex(const char* query) {
   return EvaluateRange(query, 0, records - 1, &lastHits_);
 }
 
-int32_t IndexObjectImpl::Search(const char* query, int32_t* count, int32_t* hits) {
+int32_t IndexCore::Search(const char* query, int32_t* count, int32_t* hits) {
   if (!IsOpen() || !query) return Fail(kErrorBadArgument);
   // The counts in the shared block tell a reader that a writer changed the
   // index; the writer itself (there is one) always has the current counts.
@@ -122,7 +122,7 @@ int32_t IndexObjectImpl::Search(const char* query, int32_t* count, int32_t* hits
   return 1;
 }
 
-int32_t IndexObjectImpl::SearchFirst(const char* query, int32_t* count, int32_t* found, int32_t* hits) {
+int32_t IndexCore::SearchFirst(const char* query, int32_t* count, int32_t* found, int32_t* hits) {
   if (!IsOpen() || !query) return Fail(kErrorBadArgument);
   resultsValid_ = false;
   segment_->ClearCancel();
@@ -151,7 +151,7 @@ int32_t IndexObjectImpl::SearchFirst(const char* query, int32_t* count, int32_t*
   return 1;
 }
 
-int32_t IndexObjectImpl::SearchNext(const char* query, uint32_t* count, int32_t* found, int32_t* hits) {
+int32_t IndexCore::SearchNext(const char* query, uint32_t* count, int32_t* found, int32_t* hits) {
   if (!resultsValid_ || !IsOpen() || !query) return 0;
   uint32_t records = segment_->Header().records;
   if (searchedEnd_ >= records) {
@@ -174,7 +174,7 @@ int32_t IndexObjectImpl::SearchNext(const char* query, uint32_t* count, int32_t*
   return 1;
 }
 
-int32_t IndexObjectImpl::SearchToList(void* window, const char* query, ResultList* list, int16_t sortMode) {
+int32_t IndexCore::SearchToList(void* window, const char* query, ResultList* list, int16_t sortMode) {
   if (!IsOpen() || !query || !list) return Fail(kErrorBadArgument);
   std::lock_guard<std::recursive_mutex> guard(lock_);
   resultsValid_ = false;
@@ -219,7 +219,7 @@ int32_t IndexObjectImpl::SearchToList(void* window, const char* query, ResultLis
   return 1;
 }
 
-const IndexObjectImpl::SearchResult* IndexObjectImpl::ResultAt(uint32_t index) const {
+const IndexCore::SearchResult* IndexCore::ResultAt(uint32_t index) const {
   if (!resultsValid_ || !segment_) return nullptr;
   uint64_t n = results_.size();
   uint64_t i = index;
@@ -227,7 +227,7 @@ const IndexObjectImpl::SearchResult* IndexObjectImpl::ResultAt(uint32_t index) c
   return i < n ? &results_[i] : nullptr;
 }
 
-int32_t IndexObjectImpl::GetResult(uint32_t index, const char** name, uint16_t* length, int32_t* stamp) {
+int32_t IndexCore::GetResult(uint32_t index, const char** name, uint16_t* length, int32_t* stamp) {
   if (name) *name = nullptr;
   if (length) *length = 0;
   if (stamp) *stamp = 0;
@@ -242,14 +242,14 @@ int32_t IndexObjectImpl::GetResult(uint32_t index, const char** name, uint16_t* 
   return 1;
 }
 
-int32_t IndexObjectImpl::ResultScore(uint32_t index, float* score) {
+int32_t IndexCore::ResultScore(uint32_t index, float* score) {
   const SearchResult* r = ResultAt(index);
   if (!r) return 0;
   if (score) *score = r->score;
   return 1;
 }
 
-int32_t IndexObjectImpl::GetResultHits(uint32_t index, const Hit** hits, int32_t* count) {
+int32_t IndexCore::GetResultHits(uint32_t index, const Hit** hits, int32_t* count) {
   if (hits) *hits = nullptr;
   if (count) *count = 0;
   const SearchResult* r = ResultAt(index);
@@ -259,7 +259,7 @@ int32_t IndexObjectImpl::GetResultHits(uint32_t index, const Hit** hits, int32_t
   return 1;
 }
 
-int32_t IndexObjectImpl::SortResults(int16_t mode) {
+int32_t IndexCore::SortResults(int16_t mode) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!resultsValid_) return 0;
   if (mode != 1 && mode != 2) return 1;
@@ -271,7 +271,7 @@ int32_t IndexObjectImpl::SortResults(int16_t mode) {
   return 1;
 }
 
-void IndexObjectImpl::SortValidResults(int16_t mode) {
+void IndexCore::SortValidResults(int16_t mode) {
   struct Key {
     const char* name;
     uint16_t length;

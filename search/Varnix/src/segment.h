@@ -1,6 +1,6 @@
 // An index segment: the files of one index directory whose base name is 000,
 // mapped, with the operations that read and change them. The object above it
-// (index_object.h) adds the life cycle, the lock and the shared state.
+// (index_core.h) adds the life cycle, the lock and the shared state.
 #pragma once
 
 #include <array>

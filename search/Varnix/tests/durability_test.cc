@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 #include "index_commit.h"
-#include "index_object_impl.h"
+#include "index_core.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/fault_injection.h"
@@ -52,10 +52,10 @@ void Restore(const std::string& dir, const Files& files) {
 // Objects of the engine linked into this program (not of libVarnix.so,
 // which has its own copy of the platform layer): the faults armed here reach
 // them.
-using Object = std::unique_ptr<varnix::IndexObjectImpl>;
+using Object = std::unique_ptr<varnix::IndexCore>;
 
 Object Make(const std::string& dir, bool safe = false) {
-  return std::make_unique<varnix::IndexObjectImpl>(dir.c_str(), safe ? 1 : 0);
+  return std::make_unique<varnix::IndexCore>(dir.c_str(), safe ? 1 : 0);
 }
 Object Create(const std::string& dir) {
   Object o = Make(dir);
@@ -100,7 +100,8 @@ std::string Answers(const std::string& dir) {
   return text;
 }
 
-void PutDocument(IndexObject* o, const std::string& name, int32_t stamp, const std::string& prefix, int words) {
+template <typename Engine>
+void PutDocument(Engine* o, const std::string& name, int32_t stamp, const std::string& prefix, int words) {
   PutRecord(o, name, stamp);
   PutWord(o, "common", 0);
   for (int i = 1; i < words; ++i) PutWord(o, prefix + std::to_string(i % 37), i);
@@ -240,7 +241,7 @@ TEST_F(Durability, DiscardFromTheProgressCallbackStopsTheMerge) {
   Object o = Open(d_.Index(), true);
   ASSERT_EQ(1, o->BeginWrite());
   PutDocument(o.get(), "/dropped", 5, "only", 200);
-  o->SetProgress([](void* user, int32_t, int32_t) { static_cast<varnix::IndexObjectImpl*>(user)->DiscardChanges(); },
+  o->SetProgress([](void* user, int32_t, int32_t) { static_cast<varnix::IndexCore*>(user)->DiscardChanges(); },
                  o.get());
   ASSERT_EQ(1, o->CloseIndex());
   o.reset();
@@ -282,7 +283,7 @@ TEST(CommitMarker, ListsCopiesOfTheEnginesFilesOnly) {
 TEST_F(Durability, UpdateInPlaceThatNeverFinishedIsReportedDamaged) {
   std::string marker = d_.Index() + "/" + varnix::kDirtyMarkerName;
   int pid = testing_support::StartChild([&] {
-    auto* o = new varnix::IndexObjectImpl(d_.Index().c_str(), 0);  // never closed: killed
+    auto* o = new varnix::IndexCore(d_.Index().c_str(), 0);  // never closed: killed
     if (!o->OpenIndex(3, nullptr, nullptr, 0, 0, 0) || !o->BeginWrite()) return 1;
     PutDocument(o, "/half", 9, "alpha", 30);
     o->RemoveRecord("/base/2", 7);

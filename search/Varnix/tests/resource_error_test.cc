@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "index_object_impl.h"
+#include "index_core.h"
 #include "platform/fault_injection.h"
 #include "test_support.h"
 
@@ -26,9 +26,9 @@ namespace varnix_test {
 namespace {
 
 using platform::FaultPoint;
-using Engine = std::unique_ptr<varnix::IndexObjectImpl>;
+using Engine = std::unique_ptr<varnix::IndexCore>;
 using Prepare = std::function<Engine(const ScratchDir&)>;
-using Action = std::function<int32_t(varnix::IndexObjectImpl*)>;
+using Action = std::function<int32_t(varnix::IndexCore*)>;
 
 constexpr int kNoErrorSeen = -1;
 
@@ -45,7 +45,7 @@ std::ostream& operator<<(std::ostream& out, const Stretch& run) {
              << run.length;
 }
 
-Engine NewEngine(const ScratchDir& d) { return std::make_unique<varnix::IndexObjectImpl>(d.Index().c_str(), 0); }
+Engine NewEngine(const ScratchDir& d) { return std::make_unique<varnix::IndexCore>(d.Index().c_str(), 0); }
 
 // Fails, in turn, each call `action` makes at `point` (or, with `most`, at
 // most that many calls spread over all of them), each time on an object
@@ -97,9 +97,9 @@ std::vector<int> Codes(const std::vector<Stretch>& runs) {
   return codes;
 }
 
-int32_t Create(varnix::IndexObjectImpl* o) { return o->OpenIndex(2, "english", LatinTable(), 40, 2, 7); }
-int32_t OpenExisting(varnix::IndexObjectImpl* o) { return o->OpenIndex(3, nullptr, nullptr, 0, 0, 0); }
-int32_t Close(varnix::IndexObjectImpl* o) { return o->CloseIndex(); }
+int32_t Create(varnix::IndexCore* o) { return o->OpenIndex(2, "english", LatinTable(), 40, 2, 7); }
+int32_t OpenExisting(varnix::IndexCore* o) { return o->OpenIndex(3, nullptr, nullptr, 0, 0, 0); }
+int32_t Close(varnix::IndexCore* o) { return o->CloseIndex(); }
 
 // A writer holding postings of one word length: enough that a spill file
 // was written before the close merges them.

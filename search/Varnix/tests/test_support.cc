@@ -117,30 +117,4 @@ ObjectPtr OpenIndex(const std::string& dir, bool safeUpdate) {
   return o;
 }
 
-int32_t PutRecord(IndexObject* o, const std::string& name, int32_t stamp, uint32_t size) {
-  return o->PutRecord(name.data(), static_cast<uint16_t>(name.size()), stamp, size);
-}
-int32_t PutWord(IndexObject* o, const std::string& word, int32_t position, int32_t zone) {
-  return o->PutWord(word.data(), static_cast<uint8_t>(word.size()), position, zone);
-}
-int32_t PutField(IndexObject* o, const std::string& path) {
-  return o->PutField(path.data(), static_cast<uint16_t>(path.size()));
-}
-
-std::vector<std::string> AllRecords(IndexObject* o) {
-  std::vector<std::string> out;
-  const char* name;
-  uint16_t n;
-  for (int32_t first = 1; o->EnumRecords(first, &name, &n) == -1; first = 0) out.emplace_back(name, n);
-  return out;
-}
-
-std::vector<std::string> AllWords(IndexObject* o, const std::string& pattern) {
-  std::vector<std::string> out;
-  const char* word;
-  uint8_t n;
-  for (const char* p = pattern.c_str(); o->EnumWords(p, &word, &n) == -1; p = nullptr) out.emplace_back(word, n);
-  return out;
-}
-
 }  // namespace varnix_test

@@ -52,11 +52,35 @@ ObjectPtr CreateIndex(const std::string& dir, bool safeUpdate = false, uint32_t 
 // Opens an existing index (for reading).
 ObjectPtr OpenIndex(const std::string& dir, bool safeUpdate = false);
 
-// Convenience calls with std::string arguments.
-int32_t PutRecord(IndexObject* o, const std::string& name, int32_t stamp = 1, uint32_t size = 100);
-int32_t PutWord(IndexObject* o, const std::string& word, int32_t position, int32_t zone = 0);
-int32_t PutField(IndexObject* o, const std::string& path);
-std::vector<std::string> AllRecords(IndexObject* o);
-std::vector<std::string> AllWords(IndexObject* o, const std::string& pattern);
+// Convenience calls with std::string arguments, for an IndexObject from the
+// library or a varnix::IndexCore linked into the test.
+template <typename Object>
+int32_t PutRecord(Object* o, const std::string& name, int32_t stamp = 1, uint32_t size = 100) {
+  return o->PutRecord(name.data(), static_cast<uint16_t>(name.size()), stamp, size);
+}
+template <typename Object>
+int32_t PutWord(Object* o, const std::string& word, int32_t position, int32_t zone = 0) {
+  return o->PutWord(word.data(), static_cast<uint8_t>(word.size()), position, zone);
+}
+template <typename Object>
+int32_t PutField(Object* o, const std::string& path) {
+  return o->PutField(path.data(), static_cast<uint16_t>(path.size()));
+}
+template <typename Object>
+std::vector<std::string> AllRecords(Object* o) {
+  std::vector<std::string> out;
+  const char* name;
+  uint16_t n;
+  for (int32_t first = 1; o->EnumRecords(first, &name, &n) == -1; first = 0) out.emplace_back(name, n);
+  return out;
+}
+template <typename Object>
+std::vector<std::string> AllWords(Object* o, const std::string& pattern) {
+  std::vector<std::string> out;
+  const char* word;
+  uint8_t n;
+  for (const char* p = pattern.c_str(); o->EnumWords(p, &word, &n) == -1; p = nullptr) out.emplace_back(word, n);
+  return out;
+}
 
 }  // namespace varnix_test

@@ -1,6 +1,6 @@
-// Life cycle of the index object: create, open, switch to writing, close and
-// delete; counters; record operations that switch to writing first.
-#include "index_object_impl.h"
+// Life cycle of the index: create, open, switch to writing, close and delete;
+// counters; record operations that switch to writing first.
+#include "index_core.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,7 +22,7 @@ namespace {
 const unsigned char* Bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 }  // namespace
 
-IndexObjectImpl::IndexObjectImpl(const char* path, int32_t safeUpdate) : safeUpdate_(safeUpdate) {
+IndexCore::IndexCore(const char* path, int32_t safeUpdate) : safeUpdate_(safeUpdate) {
   if (!path || !*path) {
     error_ = kErrorBadArgument;
     return;
@@ -37,20 +37,20 @@ IndexObjectImpl::IndexObjectImpl(const char* path, int32_t safeUpdate) : safeUpd
   if (int err = shared_.Open(path_)) LogFailure(err, "shared state " + shared_.Name());
 }
 
-IndexObjectImpl::~IndexObjectImpl() {
+IndexCore::~IndexCore() {
   CloseIndex();
   if (segment_) FreeSegment();
   UnmapLanguage();
   shared_.Close();
 }
 
-void IndexObjectImpl::SetProgress(IndexProgressCallback callback, void* user) {
+void IndexCore::SetProgress(IndexProgressCallback callback, void* user) {
   progress_ = callback;
   progressUser_ = user;
   if (segment_) segment_->SetProgress(callback, user);
 }
 
-int32_t IndexObjectImpl::Result(int32_t value) {
+int32_t IndexCore::Result(int32_t value) {
   if (segment_ && segment_->error != kNoError) {
     // A safe update is all or nothing: one change that could not be made
     // (a full disk, no memory) drops the whole update at the close.
@@ -61,51 +61,46 @@ int32_t IndexObjectImpl::Result(int32_t value) {
   return value;
 }
 
-IndexObject* IndexObjectImpl::ClearError() {
-  error_ = kNoError;
-  return this;
-}
-int32_t IndexObjectImpl::GetError() { return error_; }
-int32_t IndexObjectImpl::IsReadOnly() { return readOnly_; }
-const char* IndexObjectImpl::GetPath() { return path_.c_str(); }
-const char* IndexObjectImpl::GetLangName() { return languageName_; }
-const unsigned char* IndexObjectImpl::GetAlpha() { return charTable_; }
-int32_t IndexObjectImpl::MaxWordLen() { return maxWordLen_; }
-int32_t IndexObjectImpl::MinWordLen() { return minWordLen_; }
-IndexObject* IndexObjectImpl::SetWordLens(int32_t maximum, int32_t minimum) {
+void IndexCore::ClearError() { error_ = kNoError; }
+int32_t IndexCore::GetError() { return error_; }
+int32_t IndexCore::IsReadOnly() { return readOnly_; }
+const char* IndexCore::GetPath() { return path_.c_str(); }
+const char* IndexCore::GetLangName() { return languageName_; }
+const unsigned char* IndexCore::GetAlpha() { return charTable_; }
+int32_t IndexCore::MaxWordLen() { return maxWordLen_; }
+int32_t IndexCore::MinWordLen() { return minWordLen_; }
+void IndexCore::SetWordLens(int32_t maximum, int32_t minimum) {
   maxWordLen_ = maximum;
   minWordLen_ = minimum;
-  return this;
 }
-int32_t IndexObjectImpl::GetIndexParam() { return IsOpen() ? segment_->Header().parameter : -1; }
-int32_t IndexObjectImpl::Records() { return IsOpen() ? static_cast<int32_t>(segment_->Header().records) : -1; }
-int32_t IndexObjectImpl::Fields() { return IsOpen() ? static_cast<int32_t>(segment_->Header().fields) : -1; }
-int32_t IndexObjectImpl::Removed() { return IsOpen() ? static_cast<int32_t>(segment_->Header().removed) : -1; }
-int64_t IndexObjectImpl::RecordsSize() {
+int32_t IndexCore::GetIndexParam() { return IsOpen() ? segment_->Header().parameter : -1; }
+int32_t IndexCore::Records() { return IsOpen() ? static_cast<int32_t>(segment_->Header().records) : -1; }
+int32_t IndexCore::Fields() { return IsOpen() ? static_cast<int32_t>(segment_->Header().fields) : -1; }
+int32_t IndexCore::Removed() { return IsOpen() ? static_cast<int32_t>(segment_->Header().removed) : -1; }
+int64_t IndexCore::RecordsSize() {
   return IsOpen() ? static_cast<int64_t>(segment_->Header().recordSizeTotal / 1024) : -1;
 }
-int64_t IndexObjectImpl::WordsSize() {
+int64_t IndexCore::WordsSize() {
   return IsOpen() ? static_cast<int64_t>(segment_->Header().wordLengthTotal / 1024) : -1;
 }
-int32_t IndexObjectImpl::Words() { return IsOpen() ? static_cast<int32_t>(segment_->PostingsInFiles()) : -1; }
-int32_t IndexObjectImpl::UniqWords() {
+int32_t IndexCore::Words() { return IsOpen() ? static_cast<int32_t>(segment_->PostingsInFiles()) : -1; }
+int32_t IndexCore::UniqWords() {
   return IsOpen() ? static_cast<int32_t>(segment_->Header().distinctWords) : -1;
 }
-void IndexObjectImpl::Lock() { lock_.lock(); }
-void IndexObjectImpl::Unlock() { lock_.unlock(); }
-void IndexObjectImpl::Reserved(int32_t) {}
-void IndexObjectImpl::Cancel() {
+void IndexCore::Lock() { lock_.lock(); }
+void IndexCore::Unlock() { lock_.unlock(); }
+void IndexCore::Cancel() {
   if (segment_) segment_->SetCancel();
 }
 
-int32_t IndexObjectImpl::DiscardChanges() {
+int32_t IndexCore::DiscardChanges() {
   if (!IsOpen() || !segment_->RequestDiscard()) return Fail(kErrorBadArgument);
   return 1;
 }
 
 // ---- language file ----
 
-int IndexObjectImpl::MapLanguageFile() {
+int IndexCore::MapLanguageFile() {
   std::string path = basePath_ + ".LNG";
   int err = platform::MappedFile::Map(path, platform::MappedFile::Mode::kReadOnly, &language_).systemError();
   if (err) {
@@ -122,7 +117,7 @@ int IndexObjectImpl::MapLanguageFile() {
   return kNoError;
 }
 
-void IndexObjectImpl::UnmapLanguage() {
+void IndexCore::UnmapLanguage() {
   language_.Unmap();
   languageName_ = nullptr;
   charTable_ = nullptr;
@@ -130,7 +125,7 @@ void IndexObjectImpl::UnmapLanguage() {
 
 // ---- open, close, delete ----
 
-bool IndexObjectImpl::WaitWhileClosing() {
+bool IndexCore::WaitWhileClosing() {
   if (!shared_.IsOpen()) return true;
   for (int sleeps = 0; shared_.Get(SharedField::kClosing) == 1; ++sleeps) {
     // A writer keeps its lock until after its close: when nobody holds it,
@@ -146,14 +141,14 @@ bool IndexObjectImpl::WaitWhileClosing() {
   return true;
 }
 
-void IndexObjectImpl::FreeSegment() {
+void IndexCore::FreeSegment() {
   ReleaseSearch();
   segment_.reset();
   segmentCount_ = 0;
   resultsValid_ = false;
 }
 
-int32_t IndexObjectImpl::OpenIndex(int32_t mode, const char* languageName, const unsigned char* charTable,
+int32_t IndexCore::OpenIndex(int32_t mode, const char* languageName, const unsigned char* charTable,
                                    uint32_t maximum, uint32_t minimum, int32_t parameter) {
   if (path_.empty()) return Fail(kErrorBadArgument);
   if (!WaitWhileClosing()) return Fail(kErrorBusy);
@@ -228,7 +223,7 @@ int32_t IndexObjectImpl::OpenIndex(int32_t mode, const char* languageName, const
   }
 }
 
-int32_t IndexObjectImpl::CloseIndex() {
+int32_t IndexCore::CloseIndex() {
   UnmapLanguage();
   if (!segment_) {
     readOnly_ = 1;
@@ -274,7 +269,7 @@ int32_t IndexObjectImpl::CloseIndex() {
   return 1;
 }
 
-int32_t IndexObjectImpl::DeleteIndex() {
+int32_t IndexCore::DeleteIndex() {
   UnmapLanguage();
   if (!segment_) return 0;
   ReleaseSearch();
@@ -313,7 +308,7 @@ int32_t IndexObjectImpl::DeleteIndex() {
   return 1;
 }
 
-int32_t IndexObjectImpl::BeginWrite() {
+int32_t IndexCore::BeginWrite() {
   // Closing nothing succeeds, so an object without an index opens the
   // directory's index for writing.
   if (!CloseIndex()) return 0;
@@ -331,7 +326,7 @@ int32_t IndexObjectImpl::BeginWrite() {
   return Fail(code ? code : kErrorFileOpen);
 }
 
-bool IndexObjectImpl::EnsureWritable() {
+bool IndexCore::EnsureWritable() {
   if (!IsOpen()) {
     error_ = kErrorBadArgument;
     return false;
@@ -341,7 +336,7 @@ bool IndexObjectImpl::EnsureWritable() {
   return true;
 }
 
-void IndexObjectImpl::WarnReadersNow() {
+void IndexCore::WarnReadersNow() {
   // No index has -1 records: every reader's count check fails until the
   // close publishes the real counts.
   if (shared_.IsOpen()) shared_.Set(SharedField::kRecords, -1);
@@ -350,7 +345,7 @@ void IndexObjectImpl::WarnReadersNow() {
 
 // ---- records ----
 
-int32_t IndexObjectImpl::PutRecord(const char* name, uint16_t length, int32_t stamp, uint32_t size) {
+int32_t IndexCore::PutRecord(const char* name, uint16_t length, int32_t stamp, uint32_t size) {
   if (!IsOpen()) return Fail(kErrorBadArgument);
   if (length > longestRecordName_) return Fail(kErrorPathTooLong);
   if (!name && length) return Fail(kErrorBadArgument);
@@ -363,7 +358,7 @@ int32_t IndexObjectImpl::PutRecord(const char* name, uint16_t length, int32_t st
   }
 }
 
-int32_t IndexObjectImpl::PutWord(const char* word, uint8_t length, int32_t position, int32_t zone) {
+int32_t IndexCore::PutWord(const char* word, uint8_t length, int32_t position, int32_t zone) {
   if (!IsOpen()) return Fail(kErrorBadArgument);
   if (!word || length == 0) return 0;
   // The date marker is exempt from the word-length limits.
@@ -378,7 +373,7 @@ int32_t IndexObjectImpl::PutWord(const char* word, uint8_t length, int32_t posit
   }
 }
 
-int32_t IndexObjectImpl::PutField(const char* path, uint16_t length) {
+int32_t IndexCore::PutField(const char* path, uint16_t length) {
   if (!IsOpen()) return Fail(kErrorBadArgument);
   if (!path || length == 0) return 0;
   if (path[0] != '/') return Fail(kErrorBadArgument);
@@ -391,48 +386,48 @@ int32_t IndexObjectImpl::PutField(const char* path, uint16_t length) {
   }
 }
 
-int32_t IndexObjectImpl::RemoveRecord(const char* name, int32_t length) {
+int32_t IndexCore::RemoveRecord(const char* name, int32_t length) {
   if (!name || length < 0) return Fail(kErrorBadArgument);
   if (!EnsureWritable()) return 0;
   return Result(segment_->RemoveRecord(Bytes(name), static_cast<size_t>(length)));
 }
 
-int32_t IndexObjectImpl::RestoreRecord(const char* name, int32_t length, int32_t stamp) {
+int32_t IndexCore::RestoreRecord(const char* name, int32_t length, int32_t stamp) {
   if (!name || length < 0) return Fail(kErrorBadArgument);
   if (!EnsureWritable()) return 0;
   return Result(segment_->RestoreRecord(Bytes(name), static_cast<size_t>(length), stamp));
 }
 
-int32_t IndexObjectImpl::GetRecordStamp(const char* name, int32_t length, int32_t* stamp) {
+int32_t IndexCore::GetRecordStamp(const char* name, int32_t length, int32_t* stamp) {
   if (!IsOpen()) return Fail(kErrorBadArgument);
   if (!name || length < 0) return 0;
   return segment_->GetRecordStamp(Bytes(name), static_cast<size_t>(length), stamp);
 }
 
-int32_t IndexObjectImpl::SetRecordStamp(const char* name, int32_t length, int32_t stamp) {
+int32_t IndexCore::SetRecordStamp(const char* name, int32_t length, int32_t stamp) {
   if (!name || length < 0) return Fail(kErrorBadArgument);
   if (!EnsureWritable()) return 0;
   return Result(segment_->SetRecordStamp(Bytes(name), static_cast<size_t>(length), stamp));
 }
 
-int32_t IndexObjectImpl::FindRecord(const char* name, int32_t length, int32_t* slot) {
+int32_t IndexCore::FindRecord(const char* name, int32_t length, int32_t* slot) {
   if (!IsOpen()) return Fail(kErrorBadArgument);
   if (!name || length < 0) return 0;
   return segment_->FindRecord(Bytes(name), static_cast<size_t>(length), slot);
 }
 
-int32_t IndexObjectImpl::RemoveFolder(const char* folder, uint16_t length) {
+int32_t IndexCore::RemoveFolder(const char* folder, uint16_t length) {
   if (!folder && length) return Fail(kErrorBadArgument);
   if (!EnsureWritable()) return 0;
   return Result(segment_->RemoveFolder(Bytes(folder ? folder : ""), length));
 }
 
-int32_t IndexObjectImpl::RemoveAll() {
+int32_t IndexCore::RemoveAll() {
   if (!EnsureWritable()) return 0;
   return Result(segment_->RemoveAll());
 }
 
-int32_t IndexObjectImpl::IsStopWord(const char* word, uint8_t length) {
+int32_t IndexCore::IsStopWord(const char* word, uint8_t length) {
   if (!IsOpen() || !word) return 0;
   return segment_->IsStopWord(Bytes(word), length);
 }

@@ -1,7 +1,10 @@
-// The index object: life cycle of the index in one directory (create, open,
-// switch to writing, close, delete), the object lock, the error code, the
-// coordination with other processes through the shared state block, and the
-// enumerations. File work is done by IndexSegment.
+// The engine behind the index object: life cycle of the index in one
+// directory (create, open, switch to writing, close, delete), the object
+// lock, the error code, the coordination with other processes through the
+// shared state block, and the enumerations. File work is done by
+// IndexSegment. A plain class: the slots that callers reach by number are
+// adapters over it in c_api.cc, which also keep exceptions from crossing the
+// library boundary.
 #pragma once
 
 #include <memory>
@@ -23,58 +26,60 @@ inline constexpr int kOpenExisting = 3;
 inline constexpr int kCloseWaitSleeps = 101;
 inline constexpr uint32_t kCloseWaitMillis = 100;
 
-class IndexObjectImpl final : public IndexObject {
+class IndexCore {
  public:
-  IndexObjectImpl(const char* path, int32_t safeUpdate);
-  ~IndexObjectImpl();
+  IndexCore(const char* path, int32_t safeUpdate);
+  ~IndexCore();
 
-  IndexObject* ClearError() override;
-  int32_t GetError() override;
-  int32_t IsReadOnly() override;
-  const char* GetPath() override;
-  const char* GetLangName() override;
-  const unsigned char* GetAlpha() override;
-  int32_t MaxWordLen() override;
-  int32_t MinWordLen() override;
-  IndexObject* SetWordLens(int32_t maximum, int32_t minimum) override;
-  int32_t GetIndexParam() override;
-  int32_t Records() override;
-  int32_t Fields() override;
-  int32_t Removed() override;
-  int64_t RecordsSize() override;
-  int64_t WordsSize() override;
-  int32_t Words() override;
-  int32_t UniqWords() override;
-  void Lock() override;
-  void Unlock() override;
-  int32_t RemoveRecord(const char* name, int32_t length) override;
-  int32_t RestoreRecord(const char* name, int32_t length, int32_t stamp) override;
-  int32_t GetRecordStamp(const char* name, int32_t length, int32_t* stamp) override;
-  int32_t SetRecordStamp(const char* name, int32_t length, int32_t stamp) override;
-  int32_t PutRecord(const char* name, uint16_t length, int32_t stamp, uint32_t size) override;
-  int32_t PutWord(const char* word, uint8_t length, int32_t position, int32_t zone) override;
-  int32_t DeleteIndex() override;
+  void ClearError();
+  int32_t GetError();
+  int32_t IsReadOnly();
+  const char* GetPath();
+  const char* GetLangName();
+  const unsigned char* GetAlpha();
+  int32_t MaxWordLen();
+  int32_t MinWordLen();
+  void SetWordLens(int32_t maximum, int32_t minimum);
+  int32_t GetIndexParam();
+  int32_t Records();
+  int32_t Fields();
+  int32_t Removed();
+  int64_t RecordsSize();
+  int64_t WordsSize();
+  int32_t Words();
+  int32_t UniqWords();
+  void Lock();
+  void Unlock();
+  int32_t RemoveRecord(const char* name, int32_t length);
+  int32_t RestoreRecord(const char* name, int32_t length, int32_t stamp);
+  int32_t GetRecordStamp(const char* name, int32_t length, int32_t* stamp);
+  int32_t SetRecordStamp(const char* name, int32_t length, int32_t stamp);
+  int32_t PutRecord(const char* name, uint16_t length, int32_t stamp, uint32_t size);
+  int32_t PutWord(const char* word, uint8_t length, int32_t position, int32_t zone);
+  int32_t DeleteIndex();
   int32_t OpenIndex(int32_t mode, const char* languageName, const unsigned char* charTable, uint32_t maximum,
-                    uint32_t minimum, int32_t parameter) override;
-  int32_t CloseIndex() override;
-  int32_t BeginWrite() override;
-  int32_t FindRecord(const char* name, int32_t length, int32_t* slot) override;
-  int32_t EnumRecords(int32_t first, const char** name, uint16_t* length) override;
-  int32_t EnumFields(int32_t first, const char** name, uint16_t* length) override;
-  int32_t PutField(const char* path, uint16_t length) override;
-  int32_t EnumWords(const char* pattern, const char** word, uint8_t* length) override;
-  int32_t IsStopWord(const char* word, uint8_t length) override;
-  int32_t Search(const char* query, int32_t* count, int32_t* hits) override;
-  int32_t GetResult(uint32_t index, const char** name, uint16_t* length, int32_t* stamp) override;
-  int32_t GetResultHits(uint32_t index, const Hit** hits, int32_t* count) override;
-  int32_t RemoveFolder(const char* folder, uint16_t length) override;
-  int32_t RemoveAll() override;
-  int32_t SortResults(int16_t mode) override;
-  void Reserved(int32_t unused) override;
-  int32_t SearchToList(void* window, const char* query, ResultList* list, int16_t sortMode) override;
-  int32_t SearchFirst(const char* query, int32_t* count, int32_t* found, int32_t* hits) override;
-  int32_t SearchNext(const char* query, uint32_t* count, int32_t* found, int32_t* hits) override;
-  void Cancel() override;
+                    uint32_t minimum, int32_t parameter);
+  int32_t CloseIndex();
+  int32_t BeginWrite();
+  int32_t FindRecord(const char* name, int32_t length, int32_t* slot);
+  int32_t EnumRecords(int32_t first, const char** name, uint16_t* length);
+  int32_t EnumFields(int32_t first, const char** name, uint16_t* length);
+  int32_t PutField(const char* path, uint16_t length);
+  int32_t EnumWords(const char* pattern, const char** word, uint8_t* length);
+  int32_t IsStopWord(const char* word, uint8_t length);
+  int32_t Search(const char* query, int32_t* count, int32_t* hits);
+  int32_t GetResult(uint32_t index, const char** name, uint16_t* length, int32_t* stamp);
+  int32_t GetResultHits(uint32_t index, const Hit** hits, int32_t* count);
+  int32_t RemoveFolder(const char* folder, uint16_t length);
+  int32_t RemoveAll();
+  int32_t SortResults(int16_t mode);
+  int32_t SearchToList(void* window, const char* query, ResultList* list, int16_t sortMode);
+  int32_t SearchFirst(const char* query, int32_t* count, int32_t* found, int32_t* hits);
+  int32_t SearchNext(const char* query, uint32_t* count, int32_t* found, int32_t* hits);
+  void Cancel();
+
+  // The boundary records a failure it caught (memory: kErrorResources).
+  void SetError(int code) { error_ = code; }
 
   void SetProgress(IndexProgressCallback callback, void* user);
   int32_t ResultScore(uint32_t index, float* score);
