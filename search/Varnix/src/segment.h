@@ -161,7 +161,7 @@ class IndexSegment {
   uint32_t ChunkUsed(uint32_t chunk) const;
   uint32_t FieldTableUsed() const;
 
-  // Words (words.cc).
+  // Words (lookups in segment_hash.cc, stop words in records.cc).
   WordLookup LookupWord(const unsigned char* key, size_t length) const;
   int32_t IsStopWord(const unsigned char* word, size_t length) const;
   uint32_t StopBlockSize(int bucket) const {
