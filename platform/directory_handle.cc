@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "platform/fault_injection.h"
-#include "platform/file_time.h"
+#include "platform/file_info.h"
 
 namespace platform {
 namespace {
@@ -26,35 +26,6 @@ FileKind KindOfDirent(unsigned char type) {
     case DT_BLK: return FileKind::kBlockDevice;
     default: return FileKind::kOther;
   }
-}
-
-FileKind KindOfMode(uint32_t mode) {
-  switch (mode & S_IFMT) {
-    case S_IFREG: return FileKind::kRegular;
-    case S_IFDIR: return FileKind::kDirectory;
-    case S_IFLNK: return FileKind::kSymlink;
-    case S_IFIFO: return FileKind::kFifo;
-    case S_IFSOCK: return FileKind::kSocket;
-    case S_IFCHR: return FileKind::kCharDevice;
-    case S_IFBLK: return FileKind::kBlockDevice;
-    default: return FileKind::kOther;
-  }
-}
-
-int64_t FileTimeOf(const struct statx_timestamp& t) { return FileTimeFromUnix(t.tv_sec, t.tv_nsec); }
-
-// The entry `name` of the directory `dirFd` itself, as GetLinkInfo describes
-// a path. Returns 0 or errno.
-int GetEntryInfo(int dirFd, const std::string& name, FileInfo* out) {
-  struct statx sx {};
-  if (statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return errno;
-  out->kind = KindOfMode(sx.stx_mode);
-  out->creationTime = (sx.stx_mask & STATX_BTIME) ? FileTimeOf(sx.stx_btime) : FileTimeOf(sx.stx_ctime);
-  out->lastAccessTime = FileTimeOf(sx.stx_atime);
-  out->lastWriteTime = FileTimeOf(sx.stx_mtime);
-  out->sizeBytes = sx.stx_size;
-  out->allocatedBytes = sx.stx_blocks * 512ULL;
-  return 0;
 }
 
 int OpenRetryingSignals(int dirFd, const char* name, int flags) {
@@ -161,7 +132,7 @@ suite::Status DirectoryHandle::Next(DirectoryEntry* out, bool* end) {
 }
 
 suite::Status DirectoryHandle::EntryInfo(const std::string& name, FileInfo* out) const {
-  if (const int e = GetEntryInfo(fd_, name, out)) return suite::Status::FromErrno(e, "information of " + name);
+  SUITE_RETURN_IF_ERROR(GetEntryInfoAt(fd_, name, out));
   return suite::Status::Ok();
 }
 

@@ -45,5 +45,8 @@ suite::Status GetLinkInfo(const std::string& path, FileInfo* out) {
   return Query(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, out);
 }
 suite::Status GetDescriptorInfo(int fd, FileInfo* out) { return Query(fd, "", AT_EMPTY_PATH, out); }
+suite::Status GetEntryInfoAt(int directoryFd, const std::string& name, FileInfo* out) {
+  return Query(directoryFd, name.c_str(), AT_SYMLINK_NOFOLLOW, out);
+}
 
 }  // namespace platform

@@ -31,5 +31,8 @@ suite::Status GetFileInfo(const std::string& path, FileInfo* out);
 suite::Status GetLinkInfo(const std::string& path, FileInfo* out);
 // Describes an open descriptor.
 suite::Status GetDescriptorInfo(int fd, FileInfo* out);
+// The entry `name` of the directory open at `directoryFd` itself: a link is
+// described, never followed.
+suite::Status GetEntryInfoAt(int directoryFd, const std::string& name, FileInfo* out);
 
 }  // namespace platform

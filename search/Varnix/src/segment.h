@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +216,10 @@ class IndexSegment {
   // index, else waits for a running commit to end.
   int SettleForReading();
   void RemoveWorkingFiles();
+  // Calls `finish(file, usedBytes)` for every file but the header, in a
+  // fixed order; then the record chunks are forgotten and the header
+  // unmapped.
+  void FinishEachFile(const std::function<void(IndexFile&, uint64_t)>& finish);
   // Before the first change of an update: an update in place writes the
   // dirty marker. False (error set) when it cannot.
   bool BeginChange() { return changed_ || MarkChanged(); }

@@ -459,6 +459,17 @@ int IndexSegment::OpenRecordChunks(bool create) {
   return kNoError;
 }
 
+void IndexSegment::FinishEachFile(const std::function<void(IndexFile&, uint64_t)>& finish) {
+  tablePending_.fill(0);
+  for (int b = 0; b < kBuckets; ++b) finish(wordTables_[b], header_.wordTableUsed[b]);
+  finish(wordHash_, static_cast<uint64_t>(header_.wordHashSlots) * 4);
+  for (size_t c = 0; c < chunks_.size(); ++c) finish(*chunks_[c], header_.chunkUsed[c]);
+  chunks_.clear();
+  finish(fieldTable_, header_.fieldTableUsed);
+  finish(recordHash_, static_cast<uint64_t>(header_.recordHashSlots) * 4);
+  headerFile_.Abandon();
+}
+
 void IndexSegment::AbandonFiles() {
   tablePending_.fill(0);
   for (auto& table : wordTables_) table.Abandon();
@@ -545,14 +556,7 @@ int IndexSegment::Commit() {
     const std::string& copy = file.WorkingCopy();
     if (!copy.empty() && file.Written()) entries.push_back({copy.substr(directory_.size()), size});
   };
-  tablePending_.fill(0);
-  for (int b = 0; b < kBuckets; ++b) finish(wordTables_[b], header_.wordTableUsed[b]);
-  finish(wordHash_, static_cast<uint64_t>(header_.wordHashSlots) * 4);
-  for (size_t c = 0; c < chunks_.size(); ++c) finish(*chunks_[c], header_.chunkUsed[c]);
-  chunks_.clear();
-  finish(fieldTable_, header_.fieldTableUsed);
-  finish(recordHash_, static_cast<uint64_t>(header_.recordHashSlots) * 4);
-  headerFile_.Abandon();
+  FinishEachFile(finish);
   for (int b = 0; b < kBuckets; ++b) {
     if (postingCopy_[b]) entries.push_back({WorkingCopyPath(kExtPostings, b).substr(directory_.size()), postingCopySize_[b]});
   }
@@ -623,14 +627,7 @@ int IndexSegment::CloseInPlace(bool failed) {
       failure = err;
     }
   };
-  tablePending_.fill(0);
-  for (int b = 0; b < kBuckets; ++b) finish(wordTables_[b], header_.wordTableUsed[b]);
-  finish(wordHash_, static_cast<uint64_t>(header_.wordHashSlots) * 4);
-  for (size_t c = 0; c < chunks_.size(); ++c) finish(*chunks_[c], header_.chunkUsed[c]);
-  chunks_.clear();
-  finish(fieldTable_, header_.fieldTableUsed);
-  finish(recordHash_, static_cast<uint64_t>(header_.recordHashSlots) * 4);
-  headerFile_.Abandon();
+  FinishEachFile(finish);
   if (failure) {
     if (error == kNoError) error = kErrorResources;
     return error;
