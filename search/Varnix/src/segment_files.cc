@@ -267,8 +267,8 @@ void IndexSegment::RemoveWorkingFiles() {
     }
     (void)platform::RemoveDirectory(dir);
   }
-  if (state.commitTemp) platform::RemoveFile(directory_ + kCommitMarkerName + ".new");
-  for (const std::string& name : state.copies) platform::RemoveFile(directory_ + name);
+  if (state.commitTemp) (void)platform::RemoveFile(directory_ + kCommitMarkerName + ".new");
+  for (const std::string& name : state.copies) (void)platform::RemoveFile(directory_ + name);
 }
 
 int IndexSegment::SettleDirectory(bool creating) {

@@ -256,7 +256,9 @@ TEST(SpillRecord, FormsByDeltaAndZoneWidth) {
     EXPECT_EQ(c.record.wordOffset, back.wordOffset);
     EXPECT_EQ(c.record.absolute, back.absolute);
     EXPECT_EQ(c.record.value, back.value);
-    if (!c.record.absolute) EXPECT_EQ(c.record.zone, back.zone);
+    if (!c.record.absolute) {
+      EXPECT_EQ(c.record.zone, back.zone);
+    }
     for (size_t cut = 0; cut < n; ++cut) {
       common::ByteReader shorter(out, cut);
       EXPECT_FALSE(varnix::DecodeSpillRecord(shorter, width, kind, &back)) << cut;
