@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "testing/files.h"
+
 namespace testing_support {
 
 std::string TempRoot() {
@@ -23,6 +25,12 @@ TempDir::TempDir(const std::string& prefix) {
 }
 
 TempDir::~TempDir() { RemoveTree(path_); }
+
+std::string TempDir::Write(const std::string& name, std::string_view bytes) const {
+  const std::string path = *this / name;
+  WriteFile(path, bytes);
+  return path;
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace testing_support {
 
@@ -19,6 +20,9 @@ class TempDir {
 
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Writes `bytes` to `name` below the directory (its folder must exist;
+  // failures throw) and returns the file's path.
+  std::string Write(const std::string& name, std::string_view bytes) const;
 
  private:
   std::string path_;
