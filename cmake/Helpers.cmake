@@ -1,3 +1,40 @@
+# The suite's one warning set, for every target it builds, tests included.
+# -Wno-sign-conversion keeps -Wconversion the same for C and under clang
+# (both would add sign changes to it); -Wno-unused-parameter because slot
+# and callback adapters must take parameters they do not use.
+set(SUITE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wconversion -Wno-sign-conversion -Wshadow)
+# Targets that still give -Wconversion warnings and build without it until
+# their code is reworked:
+#  - varnix_core: ten entry-offset sums narrowed from size_t to uint32_t
+#    ("off += kWordEntryHead + n") in the word, record and field tables.
+set(SUITE_WARNINGS_WITHOUT_CONVERSION varnix_core)
+
+option(WERROR "Treat warnings as errors (scripts/test.sh turns it on)" OFF)
+
+# suite_apply_warnings(<folder>): gives every target defined in the folder
+# and below it the warning set. Called once, at the end of the top-level
+# CMakeLists.txt, so no target can miss it.
+function(suite_apply_warnings dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    target_compile_options(${target} PRIVATE ${SUITE_WARNINGS})
+    if(target IN_LIST SUITE_WARNINGS_WITHOUT_CONVERSION)
+      target_compile_options(${target} PRIVATE -Wno-conversion)
+    endif()
+    if(WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    suite_apply_warnings(${subdir})
+  endforeach()
+endfunction()
+
 # suite_add_gtest(<name> SOURCES ... LIBS ...)
 # A GoogleTest program registered with ctest; tests run from the build's bin
 # folder so that programs and plug-ins built next to them are found.

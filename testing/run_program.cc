@@ -115,6 +115,16 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   return run;
 }
 
+ProgramRun RunShell(const std::string& command, const RunOptions& options) {
+  return RunProgram("/bin/sh", {"-c", command}, options);
+}
+
+RunOptions InDirectory(const std::string& directory) {
+  RunOptions options;
+  options.workingDirectory = directory;
+  return options;
+}
+
 int StartChild(const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) _exit(body());

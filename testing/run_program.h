@@ -28,6 +28,11 @@ struct RunOptions {
 // Runs `program` with `args` (argv[0] is the program itself).
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
+// Runs `command` with /bin/sh -c (tests that make sample files with system
+// tools: zip, gzip, touch...).
+ProgramRun RunShell(const std::string& command, const RunOptions& options = {});
+// Options that run the program in `directory`.
+RunOptions InDirectory(const std::string& directory);
 
 // Forks; the child runs `body` and ends with its result as exit status
 // without running the parent's exit handlers. Returns the child's id, or -1.

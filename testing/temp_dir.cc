@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "testing/files.h"
+
 namespace testing_support {
 
 std::string TempRoot() {
@@ -16,13 +18,25 @@ std::string TempRoot() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
-TempDir::TempDir(const std::string& prefix) {
-  std::string pattern = TempRoot() + "/" + prefix + "_XXXXXX";
+std::string MemoryRoot() {
+  struct stat st;
+  if (stat("/dev/shm", &st) != 0 || !S_ISDIR(st.st_mode) || access("/dev/shm", W_OK) != 0) return "";
+  return "/dev/shm";
+}
+
+TempDir::TempDir(const std::string& prefix, const std::string& root) {
+  std::string pattern = (root.empty() ? TempRoot() : root) + "/" + prefix + "_XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
   path_ = pattern;
 }
 
 TempDir::~TempDir() { RemoveTree(path_); }
+
+std::string TempDir::Write(const std::string& name, std::string_view bytes) const {
+  const std::string path = *this / name;
+  WriteFile(path, bytes);
+  return path;
+}
 
 namespace {
 

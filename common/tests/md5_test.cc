@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
+#include "testing/files.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -48,30 +50,21 @@ TEST(Md5, SplitUpdatesMatchOneShot) {
 }
 
 std::string RunMd5sum(const std::string& path) {
-  std::string cmd = "md5sum '" + path + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {};
-  char buf[128] = {};
-  std::string out = fgets(buf, sizeof buf, p) ? std::string(buf, 32) : std::string();
-  pclose(p);
-  return out;
+  const testing_support::ProgramRun run = testing_support::RunProgram("/usr/bin/md5sum", {path});
+  return run.exitCode == 0 ? run.output.substr(0, 32) : std::string();
 }
 
 // The same digest as the system's md5sum on real files of sizes around the
 // 1024-byte read block and of several MiB.
 TEST(Md5, AgreesWithMd5sumOnRealFiles) {
-  const std::string dir = platform::TempDirectory();
+  const testing_support::TempDir dir("md5_test");
   std::mt19937 rng(42);
   for (size_t size : {0u, 1u, 1023u, 1024u, 1025u, 6u * 1024 * 1024 + 17}) {
     SCOPED_TRACE(size);
     std::vector<unsigned char> data(size);
     for (auto& b : data) b = static_cast<unsigned char>(rng());
-    const std::string path = dir + "/md5_test_" + std::to_string(size) + ".bin";
-    {
-      platform::File f;
-      ASSERT_TRUE(platform::File::Create(path, &f).ok());
-      ASSERT_TRUE(f.Write(data.data(), data.size()).ok());
-    }
+    const std::string path = dir / (std::to_string(size) + ".bin");
+    testing_support::WriteBytes(path, data);
     platform::File f;
     ASSERT_TRUE(platform::File::OpenForReading(path, &f).ok());
     common::Md5 md5;
@@ -80,7 +73,6 @@ TEST(Md5, AgreesWithMd5sumOnRealFiles) {
     unsigned char digest[16];
     md5.Final(digest);
     EXPECT_EQ(common::Md5::ToHex(digest), RunMd5sum(path));
-    (void)platform::RemoveFile(path);
   }
 }
 

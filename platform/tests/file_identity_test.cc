@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "platform/file.h"
 #include "platform/file_identity.h"
+#include "testing/files.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -15,12 +14,12 @@ namespace {
 // was replaced (rename over it), rewritten in place, or touched; it stays
 // equal while nothing changes.
 TEST(FileIdentity, ChangesWhenThePathNamesAnotherOrAChangedFile) {
-  std::string pattern = platform::TempDirectory() + "/identity_XXXXXX";
-  const std::string dir = mkdtemp(pattern.data());
-  const std::string path = dir + "/lib.so";
-  auto write = [](const std::string& p, const char* text) { std::ofstream(p, std::ios::binary) << text; };
-  auto shell = [&](const std::string& command) { return std::system(("cd '" + dir + "' && " + command).c_str()) == 0; };
-  write(path, "first");
+  const testing_support::TempDir dir("identity");
+  const std::string path = dir / "lib.so";
+  auto shell = [&](const std::string& command) {
+    return testing_support::RunShell(command, testing_support::InDirectory(dir.path())).exitCode == 0;
+  };
+  testing_support::WriteFile(path, "first");
   platform::FileIdentity first, again;
   ASSERT_TRUE(platform::GetFileIdentity(path, &first).ok());
   ASSERT_TRUE(platform::GetFileIdentity(path, &again).ok());
@@ -46,7 +45,6 @@ TEST(FileIdentity, ChangesWhenThePathNamesAnotherOrAChangedFile) {
   ASSERT_TRUE(shell("rm lib.so"));
   platform::FileIdentity gone;
   EXPECT_EQ(platform::GetFileIdentity(path, &gone).systemError(), ENOENT);
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

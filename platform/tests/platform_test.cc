@@ -19,28 +19,13 @@
 #include "platform/file_time.h"
 #include "platform/mapped_file.h"
 #include "platform/mapped_read.h"
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
-// A fresh directory below the temp directory, removed with its contents.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = platform::TempDirectory() + "/platform_test_XXXXXX";
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, const std::string& text) {
-  platform::File f;
-  ASSERT_TRUE(platform::File::Create(path, &f).ok());
-  ASSERT_TRUE(f.Write(text.data(), text.size()).ok());
-}
+using testing_support::TempDir;
+using testing_support::WriteFile;
 
 TEST(FileTime, ConversionsAroundTheEpoch) {
   EXPECT_EQ(platform::FileTimeFromUnix(0, 0), platform::kUnixEpochAsFileTime);

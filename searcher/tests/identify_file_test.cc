@@ -4,18 +4,19 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "common/md5.h"
 #include "outside/dfk/tests/sample_files.h"
-#include "outside/dfk/tests/temp_tree.h"
 #include "platform/fault_injection.h"
 #include "platform/file.h"
 #include "platform/file_info.h"
 #include "searcher/file_info_text.h"
 #include "searcher/identify_file.h"
 #include "slot_doubles.h"
+#include "testing/files.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class IdentifyFileTest : public ::testing::Test {
     ASSERT_TRUE(platform::ChangeDirectory(tree_.path()).ok());
   }
   void TearDown() override { (void)platform::ChangeDirectory(saved_); }
-  TempTree tree_;
+  testing_support::TempDir tree_{"identify_file_test"};
   std::string saved_;
 };
 
@@ -150,11 +151,9 @@ TEST_F(IdentifyFileTest, DigestMatchesMd5sumOnRealFiles) {
   for (size_t size : {size_t{0}, size_t{1}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{3} << 20}) {
     SCOPED_TRACE(size);
     const std::string path = tree_.Write("m", Pattern(size));
-    ASSERT_TRUE(tree_.Shell("md5sum m | cut -c1-32 > m.sum"));
-    std::ifstream in(tree_ / "m.sum");
-    std::string expected;
-    in >> expected;
-    EXPECT_EQ(Identify(path, true, false).digest, expected);
+    const testing_support::ProgramRun md5sum = testing_support::RunProgram("/usr/bin/md5sum", {path});
+    ASSERT_EQ(md5sum.exitCode, 0);
+    EXPECT_EQ(Identify(path, true, false).digest, md5sum.output.substr(0, 32));
   }
 }
 
@@ -236,7 +235,7 @@ TEST_F(IdentifyFileTest, ExaminingAFileKeepsItsAccessTime) {
   EXPECT_EQ(after.lastAccessTime, before.lastAccessTime);
 
   // Control: an ordinary read does move it here, so the check above means something.
-  { std::ifstream plain(path); std::string s; plain >> s; }
+  testing_support::ReadFile(path);
   platform::FileInfo control;
   ASSERT_TRUE(platform::GetFileInfo(path, &control).ok());
   if (control.lastAccessTime == before.lastAccessTime) {

@@ -17,15 +17,20 @@
 
 #include "common/md5.h"
 #include "index_test_support.h"
-#include "outside/dfk/tests/temp_tree.h"
 #include "platform/clock.h"
 #include "platform/file_info.h"
 #include "platform/file_time.h"
-#include "run_program.h"
+#include "testing/files.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 using index_support::Attributes;
+using testing_support::InDirectory;
+using testing_support::ProgramRun;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
 
 const std::string kSearcher = SUITE_BINARY_DIR "/bin/searcher";
 constexpr char kEmptyDigest[] = "d41d8cd98f00b204e9800998ecf8427e";
@@ -91,17 +96,19 @@ class IndexMode : public ::testing::Test {
  protected:
   // Runs index mode from a working directory without a plug-in.
   ProgramRun Index(const std::string& root, int asUser = -1) {
-    return RunProgram(kSearcher, {"/GenerateEIDX=" + root}, work_.path(), asUser);
+    testing_support::RunOptions options = InDirectory(work_.path());
+    options.asUser = asUser;
+    return RunProgram(kSearcher, {"/GenerateEIDX=" + root}, options);
   }
   // Parses the index with libxml2; fails the test when it is not well-formed.
   std::vector<Attributes> Parse(const std::string& indexPath) {
     std::vector<Attributes> files;
     std::string error;
-    EXPECT_TRUE(index_support::ParseIndex(index_support::ReadAll(indexPath), &files, &error)) << error;
+    EXPECT_TRUE(index_support::ParseIndex(ReadFile(indexPath), &files, &error)) << error;
     return files;
   }
-  TempTree work_;
-  TempTree tree_;
+  testing_support::TempDir work_{"index_mode_work"};
+  testing_support::TempDir tree_{"index_mode_tree"};
 };
 
 TEST_F(IndexMode, WholeIndexOfASmallTree) {
@@ -123,7 +130,7 @@ TEST_F(IndexMode, WholeIndexOfASmallTree) {
   EXPECT_EQ(run.output, "");
 
   const std::string indexPath = root + "/case.eidx";
-  const std::string text = index_support::ReadAll(indexPath);
+  const std::string text = ReadFile(indexPath);
   const std::vector<std::string> lines = SplitCrLfLines(text);
   ASSERT_EQ(lines.size(), 13u + 4u + 1u);
   const std::string start = Attribute(lines[10], "TimeSortStart");
@@ -191,7 +198,7 @@ TEST_F(IndexMode, EmptyRootListsOnlyTheIndexItselfAndTrailingSlashesAreIgnored) 
   EXPECT_EQ(files[0]["OrigName"], "bare.eidx");
   EXPECT_EQ(files[0]["OrigPath"], root);
   // The header alone had reached the disk when the walk met the index.
-  const std::string text = index_support::ReadAll(root + "/bare.eidx");
+  const std::string text = ReadFile(root + "/bare.eidx");
   const std::string header = text.substr(0, text.find("<File"));
   EXPECT_EQ(files[0]["FileSizeReal"], std::to_string(header.size()));
   EXPECT_EQ(files[0]["MD5Hash"], common::Md5::HexOf(header.data(), header.size()));
@@ -201,7 +208,7 @@ TEST_F(IndexMode, DotRootIsNamedAfterTheDirectory) {
   const std::string root = tree_ / "here";
   ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
   tree_.Write("here/x.txt", "x\n");
-  ProgramRun run = RunProgram(kSearcher, {"/GenerateEIDX=."}, root);
+  ProgramRun run = RunProgram(kSearcher, {"/GenerateEIDX=."}, InDirectory(root));
   EXPECT_EQ(run.exitCode, 0);
   std::vector<Attributes> files = Parse(root + "/here.eidx");
   ASSERT_EQ(files.size(), 2u);
@@ -250,8 +257,8 @@ TEST_F(IndexMode, DeepTreeWithASmallStack) {
   }
   tree_.Write(dir.substr(tree_.path().size() + 1) + "/bottom.txt", "at the bottom\n");
   // 64 KiB of stack: the walk keeps its own stack of directories.
-  ProgramRun run = RunProgram("/bin/sh", {"-c", "ulimit -s 64 && exec '" + kSearcher + "' '/GenerateEIDX=" + root + "'"},
-                              work_.path());
+  ProgramRun run = testing_support::RunShell("ulimit -s 64 && exec '" + kSearcher + "' '/GenerateEIDX=" + root + "'",
+                                             InDirectory(work_.path()));
   EXPECT_EQ(run.exitCode, 0);
   std::vector<Attributes> files = Parse(root + "/deep.eidx");
   ASSERT_EQ(files.size(), 2u);

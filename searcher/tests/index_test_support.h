@@ -6,23 +6,13 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "searcher/escape_xml.h"
 
 namespace index_support {
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 
 using Attributes = std::map<std::string, std::string>;
 

@@ -1,27 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
-#include "outside/dfk/tests/temp_tree.h"
 #include "searcher/identifier.h"
 #include "searcher/plugin_library.h"
+#include "testing/files.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
+
+using testing_support::TempDir;
 
 std::string PluginBase(const std::string& name) { return SUITE_BINARY_DIR "/bin/testplugins/" + name; }
 
 bool MapsContain(const std::string& text) {
-  std::ifstream maps("/proc/self/maps");
-  std::stringstream all;
-  all << maps.rdbuf();
-  return all.str().find(text) != std::string::npos;
+  return testing_support::ReadFile("/proc/self/maps").find(text) != std::string::npos;
 }
 
 TEST(DetectionPlugin, ResultsBecomeTypeCodesAndTheEncryptionFlag) {
-  TempTree tree;
+  TempDir tree;
   const std::string text = tree.Write("note.txt", "a plain text note\nwith two lines\n");
   struct Case {
     const char* plugin;
@@ -48,7 +47,7 @@ TEST(DetectionPlugin, ResultsBecomeTypeCodesAndTheEncryptionFlag) {
 }
 
 TEST(DetectionPlugin, KitFailureWithoutPluginAnswerIsUnknown) {
-  TempTree tree;
+  TempDir tree;
   std::string noise;
   for (int i = 0; i < 3000; ++i) noise.push_back(static_cast<char>((i * 7919 + 13) % 251 + 3));
   const std::string path = tree.Write("noise", noise);
@@ -63,13 +62,16 @@ TEST(DetectionPlugin, KitFailureWithoutPluginAnswerIsUnknown) {
 // next one. Loading the same unchanged library again reuses the library the
 // process keeps, and a library that is let go is unmapped.
 TEST(DetectionPlugin, LookedUpAfreshForEveryEngine) {
-  TempTree base;
+  TempDir base;
   const std::string text = base.Write("note.txt", "a plain text note\nwith two lines\n");
   const std::string library = base / "detect/detect.so";
-  ASSERT_TRUE(base.Shell("mkdir detect"));
+  auto shell = [&](const std::string& command) {
+    return testing_support::RunShell(command, testing_support::InDirectory(base.path())).exitCode == 0;
+  };
+  ASSERT_TRUE(shell("mkdir detect"));
   // Installs the way install(1) does: a new file renamed into place.
   auto install = [&](const char* plugin) {
-    return base.Shell("cp '" + PluginBase(plugin) + "/detect/detect.so' detect/new.so && mv detect/new.so detect/detect.so");
+    return shell("cp '" + PluginBase(plugin) + "/detect/detect.so' detect/new.so && mv detect/new.so detect/detect.so");
   };
   struct Step {
     const char* what;
@@ -81,8 +83,8 @@ TEST(DetectionPlugin, LookedUpAfreshForEveryEngine) {
       {"installed", [&] { return install("special"); }, 0x200000FF, 1},
       {"unchanged", [] { return true; }, 0x200000FF, 0},
       {"replaced", [&] { return install("encrypted"); }, 0x20000007, 1},
-      {"touched", [&] { return base.Shell("touch -d '2001-01-01' detect/detect.so"); }, 0x20000007, 1},
-      {"removed", [&] { return base.Shell("rm detect/detect.so"); }, 0x10000203, 0},
+      {"touched", [&] { return shell("touch -d '2001-01-01' detect/detect.so"); }, 0x20000007, 1},
+      {"removed", [&] { return shell("rm detect/detect.so"); }, 0x10000203, 0},
       {"installed again", [&] { return install("special"); }, 0x200000FF, 1},
   };
   for (const Step& step : steps) {

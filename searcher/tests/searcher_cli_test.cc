@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "outside/dfk/tests/temp_tree.h"
 #include "platform/file_info.h"
 #include "platform/file_time.h"
-#include "run_program.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
+
+using testing_support::InDirectory;
+using testing_support::ProgramRun;
+using testing_support::RunProgram;
 
 const std::string kSearcher = SUITE_BINARY_DIR "/bin/searcher";
 constexpr char kEmptyDigest[] = "d41d8cd98f00b204e9800998ecf8427e";
@@ -47,9 +51,9 @@ class SearcherCli : public ::testing::Test {
     ASSERT_EQ(utimensat(AT_FDCWD, (tree_ / "abc.txt").c_str(), old, 0), 0);
   }
   ProgramRun Run(const std::vector<std::string>& args, const std::string& cwd = "") {
-    return RunProgram(kSearcher, args, cwd.empty() ? tree_.path() : cwd);
+    return RunProgram(kSearcher, args, InDirectory(cwd.empty() ? tree_.path() : cwd));
   }
-  TempTree tree_;
+  testing_support::TempDir tree_{"searcher_cli_test"};
 };
 
 TEST_F(SearcherCli, CommandLinesGiveTheirLineAndExitCode) {
@@ -138,11 +142,12 @@ TEST_F(SearcherCli, FileWithoutReadPermission) {
   ASSERT_EQ(chmod(tree_.path().c_str(), 0755), 0);
   const std::string locked = tree_.Write("locked.txt", "secret");
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-  const int user = geteuid() == 0 ? kNobody : -1;  // root reads everything: run as nobody
-  ProgramRun read = RunProgram(kSearcher, {"/MD5", "/FileName=" + locked}, "/", user);
+  testing_support::RunOptions options = InDirectory("/");
+  options.asUser = geteuid() == 0 ? kNobody : -1;  // root reads everything: run as nobody
+  ProgramRun read = RunProgram(kSearcher, {"/MD5", "/FileName=" + locked}, options);
   EXPECT_EQ(read.output, "Error opening File\n");
   EXPECT_EQ(read.exitCode, 1);
-  ProgramRun info = RunProgram(kSearcher, {"/FileInfo", "/FileName=" + locked}, "/", user);
+  ProgramRun info = RunProgram(kSearcher, {"/FileInfo", "/FileName=" + locked}, options);
   EXPECT_EQ(info.output, InfoText(locked) + "\n");
   EXPECT_EQ(info.exitCode, 0);
 }

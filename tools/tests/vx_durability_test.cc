@@ -47,23 +47,6 @@ testing_support::ProgramRun Vx(const std::vector<std::string>& args, const std::
   return RunProgram(kVx, args, options);
 }
 
-// A scratch directory on tmpfs where there is one: these tests index a tree
-// dozens of times, and flushing to a disk shared with other work made them
-// take minutes. vx works the same on either.
-class Scratch {
- public:
-  Scratch() {
-    std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : testing_support::TempRoot();
-    std::string pattern = base + "/vx_durability_XXXXXX";
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Scratch() { testing_support::RemoveTree(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 class VxDurability : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,13 +74,17 @@ class VxDurability : public ::testing::Test {
     return text + stats.output + stats.errors;
   }
   void Save(const std::string& name) {
-    ASSERT_EQ(0, std::system(("cp -a '" + index_ + "' '" + (dir_ / name) + "'").c_str()));
+    ASSERT_EQ(0, testing_support::RunProgram("/bin/cp", {"-a", index_, dir_ / name}).exitCode);
   }
   void Bring(const std::string& name) {
-    ASSERT_EQ(0, std::system(("rm -rf '" + index_ + "' && cp -a '" + (dir_ / name) + "' '" + index_ + "'").c_str()));
+    testing_support::RemoveTree(index_);
+    ASSERT_EQ(0, testing_support::RunProgram("/bin/cp", {"-a", dir_ / name, index_}).exitCode);
   }
 
-  Scratch dir_;
+  // On tmpfs where there is one: these tests index a tree dozens of times,
+  // and flushing to a disk shared with other work made them take minutes.
+  // vx works the same on either.
+  testing_support::TempDir dir_{"vx_durability", testing_support::MemoryRoot()};
   std::string tree_, index_, old_, new_;
 };
 

@@ -7,15 +7,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "document_types.h"
 #include "indexer.h"
-#include "platform/file.h"
-#include "platform/file_info.h"
 #include "query_commands.h"
 #include "testing/files.h"
 #include "testing/run_program.h"
@@ -23,22 +20,21 @@
 
 namespace {
 
-void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+using testing_support::WriteFile;
 
 class Vx : public ::testing::Test {
  protected:
   void SetUp() override {
     tree_ = dir_ + "/docs";
     index_ = dir_ + "/index";
-    (void)platform::MakeDirectory(tree_);
-    (void)platform::MakeDirectory(tree_ + "/sub");
-    Write(tree_ + "/page.html",
-          "<html><head><title>Report</title></head><body><p>The suspect sold the red car on 12/05/2021."
-          "</p><p>Nothing else.</p></body></html>");
-    Write(tree_ + "/notes.txt", "Meeting on 03/06/2021 about the blue car.\nThe red herring was noted.\n");
-    Write(tree_ + "/sub/mail.xml",
-          "<mail><subject>red car sale</subject><body>buyer paid cash for the car</body></mail>");
-    Write(tree_ + "/sub/blob.bin", std::string("\0\1\2binary", 9));
+    testing_support::MakeDirectories(tree_ + "/sub");
+    WriteFile(tree_ + "/page.html",
+              "<html><head><title>Report</title></head><body><p>The suspect sold the red car on 12/05/2021."
+              "</p><p>Nothing else.</p></body></html>");
+    WriteFile(tree_ + "/notes.txt", "Meeting on 03/06/2021 about the blue car.\nThe red herring was noted.\n");
+    WriteFile(tree_ + "/sub/mail.xml",
+              "<mail><subject>red car sale</subject><body>buyer paid cash for the car</body></mail>");
+    WriteFile(tree_ + "/sub/blob.bin", std::string("\0\1\2binary", 9));
   }
 
   int Index(vx::IndexStats* s) {
@@ -108,9 +104,8 @@ TEST_F(Vx, UpdatesSkipUnchangedReplaceChangedRemoveVanished) {
   EXPECT_EQ(3u, s.unchanged);
   EXPECT_EQ(0u, s.added + s.replaced);
   // A change with a new modification time, and a file removed.
-  Write(tree_ + "/notes.txt", "Only a green bicycle now.\n");
-  std::string touch = "touch -d '2030-01-01 00:00:00' '" + tree_ + "/notes.txt'";
-  ASSERT_EQ(0, std::system(touch.c_str()));
+  WriteFile(tree_ + "/notes.txt", "Only a green bicycle now.\n");
+  ASSERT_EQ(0, testing_support::RunProgram("/usr/bin/touch", {"-d", "2030-01-01 00:00:00", tree_ + "/notes.txt"}).exitCode);
   std::remove((tree_ + "/sub/mail.xml").c_str());
   ASSERT_EQ(vx::kExitOk, Index(&s));
   EXPECT_EQ(1u, s.replaced);
@@ -136,8 +131,8 @@ TEST_F(Vx, AChangedFileThatCannotBeReadKeepsItsRecord) {
   testing_support::ProgramRun run = testing_support::RunProgram(vx, {"index", index_, tree_}, options);
   ASSERT_EQ(0, run.exitCode) << run.output << run.errors;
   const std::string notes = tree_ + "/notes.txt";
-  Write(notes, "Only a green bicycle now.\n");
-  ASSERT_EQ(0, std::system(("touch -d '2030-01-01 00:00:00' '" + notes + "'").c_str()));
+  WriteFile(notes, "Only a green bicycle now.\n");
+  ASSERT_EQ(0, testing_support::RunProgram("/usr/bin/touch", {"-d", "2030-01-01 00:00:00", notes}).exitCode);
   ASSERT_EQ(0, chmod(notes.c_str(), 0));
   run = testing_support::RunProgram(vx, {"index", index_, tree_}, options);
   ASSERT_EQ(0, run.exitCode) << run.errors;
@@ -155,7 +150,7 @@ TEST_F(Vx, WordsOfElementPathsBeyondTheLastFieldAreKept) {
     std::string n = std::to_string(i);
     xml += "<e" + n + ">w" + n + "</e" + n + ">";
   }
-  Write(tree_ + "/sub/many.xml", xml + "</r>");
+  WriteFile(tree_ + "/sub/many.xml", xml + "</r>");
   vx::IndexOptions o;
   o.index = index_;
   o.roots = {tree_};
@@ -175,7 +170,7 @@ TEST_F(Vx, WordsOfElementPathsBeyondTheLastFieldAreKept) {
   Search("/r/e1000[w1001]", vx::kExitNothingFound);
   Search("/r/e1001[w1000]", vx::kExitNothingFound);
   // Another update adds no fields either, and keeps those there are.
-  Write(tree_ + "/more.xml", "<other><e1000>w1000 late</e1000></other>");
+  WriteFile(tree_ + "/more.xml", "<other><e1000>w1000 late</e1000></other>");
   err.str("");
   ASSERT_EQ(vx::kExitOk, vx::BuildIndex(o, &s, err));
   EXPECT_EQ(1u, s.added);
@@ -199,12 +194,23 @@ TEST_F(Vx, WordsAndStats) {
 }
 
 TEST_F(Vx, ProgramHelpAndUsageErrors) {
-  std::string vx = std::string(SUITE_BINARY_DIR) + "/bin/vx";
-  EXPECT_EQ(0, std::system((vx + " --help > /dev/null").c_str()));
-  EXPECT_EQ(2, WEXITSTATUS(std::system((vx + " > /dev/null 2>&1").c_str())));
-  EXPECT_EQ(2, WEXITSTATUS(std::system((vx + " frobnicate > /dev/null 2>&1").c_str())));
-  EXPECT_EQ(2, WEXITSTATUS(std::system((vx + " search onlyone > /dev/null 2>&1").c_str())));
-  EXPECT_EQ(3, WEXITSTATUS(std::system((vx + " search " + dir_ + "/none word > /dev/null 2>&1").c_str())));
+  const std::string vx = SUITE_BINARY_DIR "/bin/vx";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {{"--help"}, 0},
+      {{}, 2},
+      {{"frobnicate"}, 2},
+      {{"search", "onlyone"}, 2},
+      {{"search", dir_ + "/none", "word"}, 3},
+  };
+  for (const Case& c : cases) {
+    std::string line = "vx";
+    for (const std::string& a : c.args) line += " " + a;
+    SCOPED_TRACE(line);
+    EXPECT_EQ(testing_support::RunProgram(vx, c.args).exitCode, c.exitCode);
+  }
 }
 
 TEST(DocumentTypes, ByExtensionThenByContent) {

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("messages=%llu attachments=%llu bytes=%llu seconds=%.4f messages_per_second=%.0f\n",
               static_cast<unsigned long long>(messages), static_cast<unsigned long long>(attachments),
-              static_cast<unsigned long long>(bytesRead), seconds, messages / seconds);
+              static_cast<unsigned long long>(bytesRead), seconds, static_cast<double>(messages) / seconds);
   caUninstallDriver(driver);
   return 0;
 }

@@ -44,8 +44,8 @@ inline bool IsAttachmentNid(uint32_t nid) { return (nid & 0xF) == 5; }
 inline bool IsMessageNid(uint32_t nid) { return (nid & 0xF) == 4; }
 
 struct Request {
-  Request(CtlStruct* ctl, ObjectRequest* words, DataChunk* out, const NodeData* node)
-      : ctl(ctl), words(words), out(out), node(node) {}
+  Request(CtlStruct* control, ObjectRequest* requestWords, DataChunk* output, const NodeData* nodeData)
+      : ctl(control), words(requestWords), out(output), node(nodeData) {}
 
   CtlStruct* ctl;
   ObjectRequest* words;  // the driver's copy; word 1 is the node table index

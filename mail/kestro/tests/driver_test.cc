@@ -98,7 +98,7 @@ TEST(Recognition, AcceptsOnlyStoresWhoseSizeMatches) {
 }
 
 TEST(Loading, PlainAndPermutedStoresReadAlikeAndOtherEncodingsFailOnRead) {
-  for (uint8_t crypt : {0, 1}) {
+  for (uint8_t crypt : {uint8_t{0}, uint8_t{1}}) {
     MemoryHost host(SampleStore(crypt));
     ASSERT_EQ(host.Load(), KESTRO_OK);
     EXPECT_EQ(Ask(host.Ctl(), kInbox, KESTRO_REQUEST_DISPLAY_NAME).text, "Inbox");

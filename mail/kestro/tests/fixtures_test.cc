@@ -2,13 +2,13 @@
 // stores, checked against facts established outside our code.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "calib_session.h"
 #include "common/md5.h"
 #include "memory_host.h"
+#include "testing/files.h"
 
 namespace kestro_test {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 const std::string kDir = std::string(SUITE_FIXTURES_DIR) + "/pst/";
 constexpr uint32_t kRoot = 0x122;
 
-bool Present(const std::string& name) { return std::ifstream(kDir + name).good(); }
+bool Present(const std::string& name) { return testing_support::Exists(kDir + name); }
 
 std::string Md5(const std::string& s) { return common::Md5::HexOf(s.data(), s.size()); }
 
@@ -133,8 +133,7 @@ class GeneratedStore : public ::testing::TestWithParam<const char*> {};
 TEST_P(GeneratedStore, MatchesItsExpectedFacts) {
   const std::string name = GetParam();
   if (!Present(name + ".pst")) GTEST_SKIP() << "fixture " << kDir << name << ".pst is absent";
-  std::ifstream in(kDir + name + ".expected.json");
-  const nlohmann::json expected = nlohmann::json::parse(in);
+  const nlohmann::json expected = nlohmann::json::parse(testing_support::ReadFile(kDir + name + ".expected.json"));
   CalibSession s;
   ASSERT_EQ(s.InstallStatus(), CA_OK);
   ASSERT_EQ(s.Open(kDir + name + ".pst"), CA_OK);
@@ -254,9 +253,7 @@ TEST(RealStores, SixtyFourBitVariantIsNotRecognised) {
   for (const char* file : {"unicode_post_html.pst", "unicode_note_jpeg_attachment_html.pst"}) {
     SCOPED_TRACE(file);
     if (!Present(file)) GTEST_SKIP() << "fixture " << kDir << file << " is absent";
-    std::ifstream in(kDir + file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    MemoryHost host(bytes);
+    MemoryHost host(testing_support::ReadBytes(kDir + file));
     cdInitCtlStruct(host.Ctl());
     EXPECT_EQ(cdCheckFile(host.Ctl()), KESTRO_NOT_A_STORE);
     CalibSession s;  // so no driver takes it

@@ -2,11 +2,11 @@
 // through from the driver unchanged.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "calib.h"
-#include "platform/file.h"
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -22,20 +22,16 @@ TEST(Calib, OwnFailuresAreDistinctNonZeroCodes) {
   ASSERT_EQ(caInstallDriver("libkestro.so", &id), static_cast<uint32_t>(CA_OK));
   CaStorage* s = nullptr;
   EXPECT_EQ(caOpenStorage("/nonexistent/store.pst", 0, &s), static_cast<uint32_t>(CA_ERR_FILE_NOT_OPENABLE));
-  const std::string notAStore = platform::TempDirectory() + "/calib_test_not_a_store.bin";
-  {
-    std::ofstream out(notAStore);
-    out << std::string(1000, 'x');
-  }
+  const testing_support::TempDir dir("calib_test");
+  const std::string notAStore = dir.Write("not_a_store.bin", std::string(1000, 'x'));
   EXPECT_EQ(caOpenStorage(notAStore.c_str(), 0, &s), static_cast<uint32_t>(CA_ERR_NO_DRIVER_ACCEPTS));
   EXPECT_EQ(s, nullptr);
-  (void)platform::RemoveFile(notAStore);
   EXPECT_EQ(caUninstallDriver(id), static_cast<uint32_t>(CA_OK));
   EXPECT_EQ(caUninstallDriver(id), static_cast<uint32_t>(CA_ERR_BAD_ARGUMENT));
 }
 
 TEST(Calib, ForwardsCallsAndPassesDriverStatusesThrough) {
-  if (!std::ifstream(kSample).good()) GTEST_SKIP() << "fixture " << kSample << " is absent";
+  if (!testing_support::Exists(kSample)) GTEST_SKIP() << "fixture " << kSample << " is absent";
   uint32_t id;
   ASSERT_EQ(caInstallDriver("libkestro.so", &id), static_cast<uint32_t>(CA_OK));
   CaStorage* s = nullptr;

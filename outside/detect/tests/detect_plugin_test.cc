@@ -8,8 +8,9 @@
 #include "outside/detect/detect.h"
 #include "outside/detect/encryption_probe.h"
 #include "outside/dfk/tests/sample_files.h"
-#include "outside/dfk/tests/temp_tree.h"
 #include "platform/dynamic_library.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -28,9 +29,12 @@ class DetectPlugin : public ::testing::Test {
 constexpr int32_t kEncrypted = 0x40000000;
 
 TEST_F(DetectPlugin, NamesEncryptedContainersAndLeavesTheRestToTheKit) {
-  TempTree t;
+  testing_support::TempDir t("detect_test");
   t.Write("secret.txt", "the secret text, long enough to be compressed, the secret text\n");
-  ASSERT_TRUE(t.Shell("zip -q -P password locked.zip secret.txt && zip -q open.zip secret.txt"));
+  ASSERT_EQ(testing_support::RunShell("zip -q -P password locked.zip secret.txt && zip -q open.zip secret.txt",
+                                      testing_support::InDirectory(t.path()))
+                .exitCode,
+            0);
   std::string pdfBody = "%PDF-1.4\n1 0 obj<<>>endobj\n" + std::string(8000, ' ');
   t.Write("locked.pdf", pdfBody + "trailer<</Root 1 0 R/Encrypt 2 0 R>>\n%%EOF\n");
   t.Write("open.pdf", pdfBody + "trailer<</Root 1 0 R>>\n%%EOF\n");
@@ -47,7 +51,7 @@ TEST_F(DetectPlugin, NamesEncryptedContainersAndLeavesTheRestToTheKit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(detect_(t.operator/(c.name).c_str()), c.expected);
+    EXPECT_EQ(detect_((t / c.name).c_str()), c.expected);
   }
   EXPECT_EQ(detect_(nullptr), 0);
   EXPECT_EQ(detect_("/dev/null"), 0);
@@ -58,7 +62,7 @@ TEST_F(DetectPlugin, NamesEncryptedContainersAndLeavesTheRestToTheKit) {
 // head and tail. Checked over crafted near-misses, the fixtures and a few
 // hundred real files.
 TEST_F(DetectPlugin, LeadTestNeverChangesTheAnswer) {
-  TempTree t;
+  testing_support::TempDir t("detect_test");
   std::vector<std::string> paths;
   for (const char* bytes : {"PK\x03", "PK\x03\x04", "PK\x03\x04\x14\x00\x01", "%PDF", "%PDF-/Encrypt", "%PDF-",
                             "\xD0\xCF\x11\xE0\xA1\xB1\x1A", "x%PDF-1.4 /Encrypt", " PK\x03\x04\x14\x00\x01\x00"}) {

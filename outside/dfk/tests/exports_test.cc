@@ -2,25 +2,22 @@
 // (everything else is built with hidden visibility).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
+
+#include "testing/run_program.h"
 
 namespace {
 
 std::set<std::string> DefinedDynamicSymbols(const std::string& library) {
   std::set<std::string> names;
-  FILE* pipe = popen(("nm -D --defined-only '" + library + "' 2>/dev/null").c_str(), "r");
-  if (!pipe) return names;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
-    char type = 0;
-    char name[400];
-    if (std::sscanf(line, "%*s %c %399s", &type, name) == 2 && (type == 'T' || type == 'D' || type == 'B')) {
-      names.insert(name);
-    }
+  const testing_support::ProgramRun nm = testing_support::RunProgram("/usr/bin/nm", {"-D", "--defined-only", library});
+  std::istringstream lines(nm.output);
+  std::string address, type, name;
+  while (lines >> address >> type >> name) {
+    if (type == "T" || type == "D" || type == "B") names.insert(name);
   }
-  pclose(pipe);
   return names;
 }
 

@@ -2,51 +2,57 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <string>
 
 #include "outside/dfk/dfkfi.h"
 #include "outside/dfk/file_id_table.h"
 #include "sample_files.h"
-#include "temp_tree.h"
+#include "testing/files.h"
+#include "testing/run_program.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 using sample_files::Bytes;
+using testing_support::TempDir;
+
+// Runs a shell command inside `t` (system tools make the real files).
+bool Shell(const TempDir& t, const std::string& command) {
+  return testing_support::RunShell(command, testing_support::InDirectory(t.path())).exitCode == 0;
+}
 
 struct KindCase {
   const char* name;
-  std::function<std::string(const TempTree&)> make;  // returns the file's path
+  std::function<std::string(const TempDir&)> make;  // returns the file's path
   uint16_t expectedId;
 };
 
-std::string Bytes_(const TempTree& t, const char* name, const Bytes& b) { return t.Write(name, b); }
+std::string Bytes_(const TempDir& t, const char* name, const Bytes& b) { return t.Write(name, b); }
 
-std::string Tool(const TempTree& t, const char* command, const char* result) {
+std::string Tool(const TempDir& t, const char* command, const char* result) {
   t.Write("payload.txt", "Some text to pack, some text to pack, some text to pack.\n");
-  EXPECT_TRUE(t.Shell(command)) << command;
+  EXPECT_TRUE(Shell(t, command)) << command;
   return t / result;
 }
 
 // Zip files in the given order; OOXML and ODF are recognised by their first
 // members.
-std::string OfficeZip(const TempTree& t, const char* result, const char* folder) {
-  t.Shell(std::string("mkdir -p x/_rels x/") + folder);
+std::string OfficeZip(const TempDir& t, const char* result, const char* folder) {
+  Shell(t, std::string("mkdir -p x/_rels x/") + folder);
   t.Write("x/[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>");
   t.Write("x/_rels/.rels", "<Relationships/>");
   t.Write(std::string("x/") + folder + "/document.xml", "<document/>");
-  EXPECT_TRUE(t.Shell(std::string("cd x && zip -q -X ../") + result + " '[Content_Types].xml' _rels/.rels " + folder +
+  EXPECT_TRUE(Shell(t, std::string("cd x && zip -q -X ../") + result + " '[Content_Types].xml' _rels/.rels " + folder +
                       "/document.xml"));
   return t / result;
 }
 
-std::string OpenDocument(const TempTree& t, const char* result, const char* mediaType) {
-  t.Shell("mkdir -p o");
+std::string OpenDocument(const TempDir& t, const char* result, const char* mediaType) {
+  Shell(t, "mkdir -p o");
   t.Write("o/mimetype", mediaType);
   t.Write("o/content.xml", "<office:document-content/>");
-  EXPECT_TRUE(t.Shell(std::string("cd o && zip -q -X -0 ../") + result + " mimetype && zip -q -X ../" + result +
+  EXPECT_TRUE(Shell(t, std::string("cd o && zip -q -X -0 ../") + result + " mimetype && zip -q -X ../" + result +
                       " content.xml"));
   return t / result;
 }
@@ -117,7 +123,7 @@ const KindCase kKinds[] = {
 TEST(FIIdFileEx, NamesRealFilesOfEveryPublishedKind) {
   for (const KindCase& c : kKinds) {
     SCOPED_TRACE(c.name);
-    TempTree tree;
+    TempDir tree;
     const std::string path = c.make(tree);
     uint16_t id = 0;
     char scratch[1024];
@@ -160,10 +166,9 @@ TEST(FIIdFileEx, NamesRealFixtureFiles) {
 // image's at 32769 is named by those. (A shortcut that answered "gzip" from
 // the first two bytes would get these wrong.)
 TEST(FIIdFileEx, StrongerPatternsDeeperInTheFileOutweighTheLeadingSignature) {
-  TempTree tree;
-  ASSERT_TRUE(tree.Shell("head -c 60000 /dev/urandom > noise && gzip -c noise > plain.gz"));
-  std::ifstream in(tree / "plain.gz", std::ios::binary);
-  const std::string gz((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TempDir tree;
+  ASSERT_TRUE(Shell(tree, "head -c 60000 /dev/urandom > noise && gzip -c noise > plain.gz"));
+  const std::string gz = testing_support::ReadFile(tree / "plain.gz");
   ASSERT_GT(gz.size(), 40000u);
   struct Case {
     const char* name;
@@ -187,7 +192,7 @@ TEST(FIIdFileEx, StrongerPatternsDeeperInTheFileOutweighTheLeadingSignature) {
 }
 
 TEST(FIIdFileEx, DataWithoutANameIsAFailureAndLeavesTheIdAlone) {
-  TempTree tree;
+  TempDir tree;
   std::string noise;
   for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<char>((i * 7919 + 13) % 251 + 3));
   const std::string path = tree.Write("noise.bin", noise);
@@ -198,7 +203,7 @@ TEST(FIIdFileEx, DataWithoutANameIsAFailureAndLeavesTheIdAlone) {
 }
 
 TEST(FIIdFileEx, RefusesWhatIsNotAReadableRegularFile) {
-  TempTree tree;
+  TempDir tree;
   const std::string fifo = tree / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   struct Case {
@@ -225,7 +230,7 @@ TEST(FIIdFileEx, RefusesWhatIsNotAReadableRegularFile) {
 }
 
 TEST(FIIdFileEx, ScratchHoldsTheMediaTypeWithinItsSize) {
-  TempTree tree;
+  TempDir tree;
   const std::string path = tree.Write("a.txt", "plain words\n");
   uint16_t id = 0;
   char scratch[8];
@@ -235,7 +240,7 @@ TEST(FIIdFileEx, ScratchHoldsTheMediaTypeWithinItsSize) {
 }
 
 TEST(FIIdFileEx, LoadsTheMagicDatabaseOncePerProcess) {
-  TempTree tree;
+  TempDir tree;
   const std::string path = tree.Write("a.txt", "plain words\n");
   uint16_t id = 0;
   for (int i = 0; i < 5; ++i) ASSERT_EQ(FIIdFileEx(2, path.c_str(), 0, &id, nullptr, 0), FI_OK);
@@ -268,8 +273,7 @@ TEST(FileIdTable, FamiliesFallBackAndUnnamedDataFails) {
 TEST(FileIdTable, EveryExactEntryIsUniqueAndInTheReadme) {
   size_t count = 0;
   const dfk::FileIdEntry* entries = dfk::FileIdEntries(&count);
-  std::ifstream readme(SUITE_SOURCE_DIR "/outside/dfk/README.md");
-  std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+  const std::string text = testing_support::ReadFile(SUITE_SOURCE_DIR "/outside/dfk/README.md");
   ASSERT_FALSE(text.empty());
   for (size_t i = 0; i < count; ++i) {
     SCOPED_TRACE(std::string(entries[i].mediaType));

@@ -54,7 +54,7 @@ std::string CorpusFile() {
     text.clear();
     while (text.size() < kDocumentBytes) {
       double x = u(rng);
-      text += vocabulary[static_cast<size_t>(vocabulary.size() * x * x * x)];
+      text += vocabulary[static_cast<size_t>(static_cast<double>(vocabulary.size()) * x * x * x)];
       text += ' ';
     }
     text.back() = '\n';

@@ -32,7 +32,7 @@ TEST_F(AllocationFailure, SortingAndWordEnumerationGiveErrorOne) {
   int32_t count = 0, hits = 0;
   ASSERT_EQ(1, o->Search("hello | sent", &count, &hits));
   ASSERT_EQ(2, count);
-  for (int16_t mode : {1, 2}) {
+  for (int16_t mode : {int16_t{1}, int16_t{2}}) {
     int32_t result;
     {
       ScopedFault fault(FaultPoint::kAllocate, 1, ENOMEM);

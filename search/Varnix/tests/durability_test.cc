@@ -38,15 +38,15 @@ Files Snapshot(const std::string& dir) {
   if (!platform::DirectoryReader::Open(dir, &reader).ok()) return files;
   platform::DirectoryEntry e;
   while (reader.Next(&e).ok()) {
-    if (e.kind == platform::FileKind::kRegular) files[e.name] = ReadAll(dir + "/" + e.name);
+    if (e.kind == platform::FileKind::kRegular) files[e.name] = ReadBytes(dir + "/" + e.name);
   }
   return files;
 }
 
 void Restore(const std::string& dir, const Files& files) {
-  RemoveTree(dir);
+  testing_support::RemoveTree(dir);
   (void)platform::MakeDirectory(dir);
-  for (const auto& [name, bytes] : files) WriteAll(dir + "/" + name, bytes);
+  for (const auto& [name, bytes] : files) WriteBytes(dir + "/" + name, bytes);
 }
 
 // Objects of the engine linked into this program (not of libVarnix.so,
@@ -251,7 +251,7 @@ TEST_F(Durability, DiscardFromTheProgressCallbackStopsTheMerge) {
 TEST_F(Durability, CommitMarkerWithACopyMissingIsDamaged) {
   // A marker is written only when every copy is complete; one that lists a
   // copy that is not there cannot be completed.
-  WriteAll(d_.Index() + "/" + varnix::kCommitMarkerName,
+  WriteBytes(d_.Index() + "/" + varnix::kCommitMarkerName,
            std::vector<unsigned char>(
                [] {
                  std::string t = varnix::EncodeCommitMarker({{"000_WHS", 262144}});
@@ -287,11 +287,11 @@ TEST_F(Durability, UpdateInPlaceThatNeverFinishedIsReportedDamaged) {
     if (!o->OpenIndex(3, nullptr, nullptr, 0, 0, 0) || !o->BeginWrite()) return 1;
     PutDocument(o, "/half", 9, "alpha", 30);
     o->RemoveRecord("/base/2", 7);
-    WriteAll(d_.Path() + "/ready", {1});
+    WriteBytes(d_.path() + "/ready", {1});
     for (;;) platform::SleepMillis(1000);
   });
-  for (int waited = 0; waited < 5000 && !Exists(d_.Path() + "/ready"); waited += 10) platform::SleepMillis(10);
-  ASSERT_TRUE(Exists(d_.Path() + "/ready"));
+  for (int waited = 0; waited < 5000 && !Exists(d_.path() + "/ready"); waited += 10) platform::SleepMillis(10);
+  ASSERT_TRUE(Exists(d_.path() + "/ready"));
   // While the writer changes the files, readers are told to come back.
   EXPECT_TRUE(Exists(marker));
   EXPECT_EQ("open error 8", Answers(d_.Index()));
@@ -365,7 +365,7 @@ int CreateOnFullDisk(const std::string& dir) {
 TEST(FullDisk, NewIndexFailsWithAnErrorWhenSpaceRunsOut) {
   ScratchDir d;
   for (uint64_t n : {1, 3, 50, 200}) {
-    RemoveTree(d.Index());
+    testing_support::RemoveTree(d.Index());
     int pid = testing_support::StartChild([&] {
       platform::InjectFault(platform::FaultPoint::kWrite, n, ENOSPC, true);
       return CreateOnFullDisk(d.Index());
@@ -380,7 +380,7 @@ TEST(FullDisk, NewIndexFailsWithAnErrorWhenSpaceRunsOut) {
 
 TEST(FullDisk, SmallFileSystem) {
   ScratchDir d;
-  std::string mount = d.Path() + "/small";
+  std::string mount = d.path() + "/small";
   (void)platform::MakeDirectory(mount);
   if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=3m") != 0) {
     GTEST_SKIP() << "cannot mount a 3 MiB tmpfs (" << std::strerror(errno)
@@ -400,7 +400,7 @@ TEST(FullDisk, SmallFileSystem) {
 
   // A small index that fits, then an update that does not: the index keeps
   // its last committed state.
-  RemoveTree(dir);
+  testing_support::RemoveTree(dir);
   ASSERT_EQ(1, [&] {
     Object o = Create(dir);
     PutDocument(o.get(), "/small/1", 1, "alpha", 50);

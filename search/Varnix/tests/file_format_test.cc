@@ -23,7 +23,7 @@ TEST(LanguageFile, IsSignatureLengthNameAndTable) {
     ScratchDir d;
     ObjectPtr o = MakeObject(d.Index());
     ASSERT_EQ(1, o->OpenIndex(2, name.c_str(), LatinTable(), 40, 2, 0));
-    std::vector<unsigned char> lng = ReadAll(d.Index() + "/000.LNG");
+    std::vector<unsigned char> lng = ReadBytes(d.Index() + "/000.LNG");
     ASSERT_EQ(277 + name.size(), lng.size());
     EXPECT_EQ(0, std::memcmp(lng.data(), "Tessvarn_Language", 17));
     EXPECT_EQ(name.size(), U32At(lng, 17));
@@ -39,7 +39,7 @@ TEST(HeaderFile, NewIndexAfterClose) {
   ObjectPtr o = CreateIndex(d.Index(), false, 150, 0);
   ASSERT_TRUE(o);
   ASSERT_EQ(1, o->CloseIndex());
-  std::vector<unsigned char> h = ReadAll(d.Index() + "/000.STS");
+  std::vector<unsigned char> h = ReadBytes(d.Index() + "/000.STS");
   ASSERT_EQ(1616u, h.size());
   EXPECT_EQ(0u, U32At(h, 0));           // zone width code
   EXPECT_EQ(100u, U32At(h, 4));         // maximum, capped at 100
@@ -57,7 +57,7 @@ TEST(HeaderFile, NewIndexAfterClose) {
   EXPECT_EQ(1u, FileSize(d.Index() + "/000.WTB"));
   EXPECT_EQ(1u, FileSize(d.Index() + "/127.WTB"));
   EXPECT_EQ(1u, FileSize(d.Index() + "/000.RTB"));
-  std::vector<unsigned char> whs = ReadAll(d.Index() + "/000.WHS");
+  std::vector<unsigned char> whs = ReadBytes(d.Index() + "/000.WHS");
   for (size_t i = 0; i < whs.size(); ++i) ASSERT_EQ(0xFF, whs[i]);
 }
 
@@ -102,7 +102,7 @@ TEST_F(WrittenIndex, HeaderCounters) {
 }
 
 TEST_F(WrittenIndex, StopBlockAndStopWordSlots) {
-  std::vector<unsigned char> t = ReadAll(d_.Index() + "/003.WTB");
+  std::vector<unsigned char> t = ReadBytes(d_.Index() + "/003.WTB");
   // The stop block, then "/title", which the round robin put into bucket 3.
   ASSERT_EQ(15u + 9 + 6, t.size());
   EXPECT_EQ(0, std::memcmp(t.data() + 15 + 9, "/title", 6));
@@ -110,7 +110,7 @@ TEST_F(WrittenIndex, StopBlockAndStopWordSlots) {
   EXPECT_EQ(0u, U32At(t, 4));
   EXPECT_EQ(0, t[8]);
   EXPECT_EQ(0, std::memcmp(t.data() + 9, "theand", 6));
-  std::vector<unsigned char> whs = ReadAll(d_.Index() + "/000.WHS");
+  std::vector<unsigned char> whs = ReadBytes(d_.Index() + "/000.WHS");
   EXPECT_EQ(3u << 24 | 0, U32At(whs, 4 * SlotOf("the", 0x10000)));
   EXPECT_EQ(3u << 24 | 3, U32At(whs, 4 * SlotOf("and", 0x10000)));
   EXPECT_EQ(1, o_->OpenIndex(3, nullptr, nullptr, 0, 0, 0));
@@ -129,7 +129,7 @@ TEST_F(WrittenIndex, WordEntriesPostingsAndRoundRobin) {
   EXPECT_EQ(0, alpha.bucket);
   EXPECT_EQ(1, beta.bucket);
   EXPECT_EQ(0u, alpha.offset);
-  std::vector<unsigned char> t = ReadAll(d_.Index() + "/000.WTB");
+  std::vector<unsigned char> t = ReadBytes(d_.Index() + "/000.WTB");
   ASSERT_EQ(14u, t.size());
   EXPECT_EQ(0u, U32At(t, 0));  // first posting
   EXPECT_EQ(2u, U32At(t, 4));  // count
@@ -138,13 +138,13 @@ TEST_F(WrittenIndex, WordEntriesPostingsAndRoundRobin) {
   EXPECT_EQ((std::vector<Posting>{{0, 0}, {3, 0}}), alpha.postings);
   EXPECT_EQ((std::vector<Posting>{{1, 0}, {4, 0}}), beta.postings);
   EXPECT_EQ(8u, FileSize(d_.Index() + "/000.ENT"));
-  std::vector<unsigned char> whs = ReadAll(d_.Index() + "/000.WHS");
+  std::vector<unsigned char> whs = ReadBytes(d_.Index() + "/000.WHS");
   EXPECT_EQ(0u << 24 | 0, U32At(whs, 4 * SlotOf("alpha", 0x10000)));
   EXPECT_EQ(1u << 24 | 0, U32At(whs, 4 * SlotOf("beta", 0x10000)));
 }
 
 TEST_F(WrittenIndex, RecordChunkAndRecordHash) {
-  std::vector<unsigned char> c = ReadAll(d_.Index() + "/000.RTB");
+  std::vector<unsigned char> c = ReadBytes(d_.Index() + "/000.RTB");
   ASSERT_EQ(2u * 10 + 13 + 13, c.size());
   uint32_t key = dump_.key;
   EXPECT_EQ(0u ^ key, U32At(c, 0));
@@ -153,19 +153,19 @@ TEST_F(WrittenIndex, RecordChunkAndRecordHash) {
   EXPECT_EQ(0, std::memcmp(c.data() + 10, "/docs/one.txt", 13));
   EXPECT_EQ(4u ^ key, U32At(c, 23));
   EXPECT_EQ(22u, U32At(c, 27));
-  std::vector<unsigned char> rhs = ReadAll(d_.Index() + "/000.RHS");
+  std::vector<unsigned char> rhs = ReadBytes(d_.Index() + "/000.RHS");
   EXPECT_EQ(0u, U32At(rhs, 4 * SlotOf("/docs/one.txt", 0x4000)));
   EXPECT_EQ(23u, U32At(rhs, 4 * SlotOf("/docs/two.txt", 0x4000)));
 }
 
 TEST_F(WrittenIndex, FieldTableAndFieldWords) {
-  std::vector<unsigned char> f = ReadAll(d_.Index() + "/000.TTB");
+  std::vector<unsigned char> f = ReadBytes(d_.Index() + "/000.TTB");
   ASSERT_EQ(20u, f.size());
   EXPECT_EQ(0u ^ dump_.key, U32At(f, 0));
   EXPECT_EQ(1u, U32At(f, 4));
   EXPECT_EQ(10u, U16At(f, 8));
   EXPECT_EQ(0, std::memcmp(f.data() + 10, "/doc/title", 10));
-  std::vector<unsigned char> rhs = ReadAll(d_.Index() + "/000.RHS");
+  std::vector<unsigned char> rhs = ReadBytes(d_.Index() + "/000.RHS");
   // Field slots carry the field mark in the top bit (record chunks stop at 127).
   EXPECT_EQ(0x80000000u, U32At(rhs, 4 * SlotOf("/doc/title", 0x4000)));
   // Segments are words of the field position space, positions 0 and 1.
@@ -177,10 +177,10 @@ TEST_F(WrittenIndex, RemovedMarkIsTopBitOfLength) {
   ASSERT_EQ(1, o_->OpenIndex(3, nullptr, nullptr, 0, 0, 0));
   ASSERT_EQ(1, o_->RemoveRecord("/docs/two.txt", 13));
   ASSERT_EQ(1, o_->CloseIndex());
-  std::vector<unsigned char> c = ReadAll(d_.Index() + "/000.RTB");
+  std::vector<unsigned char> c = ReadBytes(d_.Index() + "/000.RTB");
   EXPECT_EQ(0x8000u | 13, U16At(c, 31));
   EXPECT_EQ(13u, U16At(c, 8));
-  EXPECT_EQ(1u, U32At(ReadAll(d_.Index() + "/000.STS"), 24));
+  EXPECT_EQ(1u, U32At(ReadBytes(d_.Index() + "/000.STS"), 24));
 }
 
 TEST(HashKey, GroupsOfFourAfterTheOddHead) {

@@ -33,7 +33,7 @@ TEST(HashGrowth, RecordHashGrowsAndDropsRemovedRecords) {
   ASSERT_EQ(1, o->RestoreRecord(CollidingKey(9).data(), 8, 5));
   for (int i = 100; i < 4000; ++i) ASSERT_EQ(1, PutRecord(o.get(), CollidingKey(i), 5)) << i;
   ASSERT_EQ(1, o->CloseIndex());
-  std::vector<unsigned char> h = ReadAll(d.Index() + "/000.STS");
+  std::vector<unsigned char> h = ReadBytes(d.Index() + "/000.STS");
   EXPECT_EQ(0x6000u, U32At(h, 584));
   EXPECT_EQ(0x6000u * 4, FileSize(d.Index() + "/000.RHS"));
 
@@ -58,7 +58,7 @@ TEST(HashGrowth, WordHashGrowsAndFindsEveryWordAgain) {
   ASSERT_EQ(1, PutRecord(o.get(), "/r1"));
   for (int i = 0; i < kWords; ++i) ASSERT_EQ(1, PutWord(o.get(), CollidingKey(i), i)) << i;
   ASSERT_EQ(1, o->CloseIndex());
-  EXPECT_EQ(0x18000u, U32At(ReadAll(d.Index() + "/000.STS"), 580));
+  EXPECT_EQ(0x18000u, U32At(ReadBytes(d.Index() + "/000.STS"), 580));
   EXPECT_EQ(0x18000u * 4, FileSize(d.Index() + "/000.WHS"));
 
   // A second pass puts every word again: each must be found, not added.

@@ -121,28 +121,28 @@ TEST_F(HostileFiles, FifosAndDeviceLinksAreRefusedWithoutWaiting) {
 TEST_F(HostileFiles, LinksToOtherFilesAreNeverWrittenThrough) {
   // Each link points at a copy of the very file it replaces, so following it
   // would work: only refusing links keeps the copy as it was.
-  const std::string outside = d_.Path() + "/outside";
+  const std::string outside = d_.path() + "/outside";
   fs::create_directory(outside);
   for (const char* name : {"000.LNG", "000.STS", "000.WHS", "000.RHS", "000.RTB", "000.TTB", "003.WTB", "000.ENT"}) {
     for (bool safe : {false, true}) {
       SCOPED_TRACE(std::string(name) + (safe ? ", safe" : ""));
       const std::string victim = outside + "/" + name;
-      WriteAll(victim, files_[name]);
+      WriteBytes(victim, files_[name]);
       Restore({name}, [&](const std::string& path) { fs::create_symlink(victim, path); });
       int seen = RunChild(d_.Index(), safe);
       ASSERT_GE(seen, 0) << "ended by signal " << -seen;
-      EXPECT_TRUE(files_[name] == ReadAll(victim)) << "written through the link";
+      EXPECT_TRUE(files_[name] == ReadBytes(victim)) << "written through the link";
     }
   }
   // Creating an index over a directory of such links replaces none of them.
   RemoveAll();
   for (const auto& [name, bytes] : files_) {
-    WriteAll(outside + "/" + name, bytes);
+    WriteBytes(outside + "/" + name, bytes);
     fs::create_symlink(outside + "/" + name, At(name));
   }
   ObjectPtr o = MakeObject(d_.Index());
   EXPECT_EQ(0, o->OpenIndex(2, "english", LatinTable(), 40, 2, 0));
-  for (const auto& [name, bytes] : files_) EXPECT_TRUE(bytes == ReadAll(outside + "/" + name)) << name;
+  for (const auto& [name, bytes] : files_) EXPECT_TRUE(bytes == ReadBytes(outside + "/" + name)) << name;
 }
 
 }  // namespace

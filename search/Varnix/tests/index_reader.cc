@@ -13,19 +13,25 @@ std::string Name(const std::string& dir, int n, const char* ext) {
   return dir + buf;
 }
 
+// A file the engine has not made (a bucket that never held a word) reads
+// as empty.
+std::vector<unsigned char> ReadIfPresent(const std::string& path) {
+  return Exists(path) ? ReadBytes(path) : std::vector<unsigned char>();
+}
+
 }  // namespace
 
 IndexDump ReadIndex(const std::string& dir) {
   IndexDump d;
-  d.header = ReadAll(dir + "000.STS");
+  d.header = ReadIfPresent(dir + "000.STS");
   if (d.header.size() != 1616) return d;
   d.zoneCode = U32At(d.header, 0);
   d.key = U32At(d.header, 572);
   const uint32_t postingSize = d.zoneCode + 4;
   for (int b = 0; b < 128; ++b) {
     uint32_t used = U32At(d.header, 588 + 4 * b);
-    std::vector<unsigned char> table = ReadAll(Name(dir, b, "WTB"));
-    std::vector<unsigned char> postings = ReadAll(Name(dir, b, "ENT"));
+    std::vector<unsigned char> table = ReadIfPresent(Name(dir, b, "WTB"));
+    std::vector<unsigned char> postings = ReadIfPresent(Name(dir, b, "ENT"));
     if (table.size() < used) continue;
     uint32_t off = 0;
     if (used >= 9 && U32At(table, 4) == 0 && U32At(table, 0) <= used && U32At(table, 0) > 9) {
@@ -58,7 +64,7 @@ IndexDump ReadIndex(const std::string& dir) {
   for (int c = 0; c < 128; ++c) {
     uint32_t used = U32At(d.header, 1100 + 4 * c);
     if (used == 0) break;
-    std::vector<unsigned char> chunk = ReadAll(Name(dir, c, "RTB"));
+    std::vector<unsigned char> chunk = ReadIfPresent(Name(dir, c, "RTB"));
     for (uint32_t off = 0; off + 10 <= used && off + 10 <= chunk.size();) {
       uint16_t bits = U16At(chunk, off + 8);
       uint16_t n = bits & 0x7FFF;
@@ -68,7 +74,7 @@ IndexDump ReadIndex(const std::string& dir) {
     }
   }
   uint32_t fieldsUsed = U32At(d.header, 1612);
-  std::vector<unsigned char> fields = ReadAll(dir + "000.TTB");
+  std::vector<unsigned char> fields = ReadIfPresent(dir + "000.TTB");
   for (uint32_t off = 0; off + 10 <= fieldsUsed && off + 10 <= fields.size();) {
     uint16_t n = U16At(fields, off + 8);
     d.fields.push_back({U32At(fields, off) ^ d.key, U32At(fields, off + 4),

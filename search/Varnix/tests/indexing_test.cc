@@ -155,7 +155,7 @@ TEST_F(Indexing, LaterPassesKeepOldPostingsAndAppendNewOnes) {
   for (int b = 0; b < 128; ++b) {
     char name[16];
     std::snprintf(name, sizeof name, "%03d.ENT", b);
-    total += FileSize(dir() + name);
+    if (Exists(dir() + name)) total += FileSize(dir() + name);  // a bucket never used has none
   }
   EXPECT_EQ(7u * 4, total);
 }

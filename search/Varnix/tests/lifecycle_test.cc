@@ -52,8 +52,8 @@ TEST(OpenIndex, ErrorsForDamagedOrMissingFiles) {
     ASSERT_EQ(1, o->CloseIndex());
   }
   const std::string dir = d.Index() + "/";
-  const std::vector<unsigned char> lng = ReadAll(dir + "000.LNG");
-  const std::vector<unsigned char> sts = ReadAll(dir + "000.STS");
+  const std::vector<unsigned char> lng = ReadBytes(dir + "000.LNG");
+  const std::vector<unsigned char> sts = ReadBytes(dir + "000.STS");
   struct Case {
     const char* name;
     std::function<void()> damage;
@@ -63,14 +63,14 @@ TEST(OpenIndex, ErrorsForDamagedOrMissingFiles) {
     return [&, f] {
       std::vector<unsigned char> h = sts;
       f(h);
-      WriteAll(dir + "000.STS", h);
+      WriteBytes(dir + "000.STS", h);
     };
   };
   const Case cases[] = {
       {"intact", [] {}, 0},
       {"no language file", [&] { (void)platform::RemoveFile(dir + "000.LNG"); }, 6},
-      {"wrong signature", [&] { auto l = lng; l[3] ^= 1; WriteAll(dir + "000.LNG", l); }, 6},
-      {"language file cut", [&] { WriteAll(dir + "000.LNG", {lng.begin(), lng.begin() + 40}); }, 6},
+      {"wrong signature", [&] { auto l = lng; l[3] ^= 1; WriteBytes(dir + "000.LNG", l); }, 6},
+      {"language file cut", [&] { WriteBytes(dir + "000.LNG", {lng.begin(), lng.begin() + 40}); }, 6},
       {"no header", [&] { (void)platform::RemoveFile(dir + "000.STS"); }, 4},
       {"header 1615 bytes", withHeader([](auto& h) { h.pop_back(); }), 5},
       {"header 1617 bytes", withHeader([](auto& h) { h.push_back(0); }), 5},
@@ -82,9 +82,9 @@ TEST(OpenIndex, ErrorsForDamagedOrMissingFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteAll(dir + "000.LNG", lng);
-    WriteAll(dir + "000.STS", sts);
-    std::vector<unsigned char> whs = ReadAll(dir + "000.WHS"), rtb = ReadAll(dir + "000.RTB");
+    WriteBytes(dir + "000.LNG", lng);
+    WriteBytes(dir + "000.STS", sts);
+    std::vector<unsigned char> whs = ReadBytes(dir + "000.WHS"), rtb = ReadBytes(dir + "000.RTB");
     c.damage();
     ObjectPtr o = MakeObject(d.Index());
     EXPECT_EQ(c.error ? 0 : 1, o->OpenIndex(3, nullptr, nullptr, 0, 0, 0));
@@ -94,8 +94,8 @@ TEST(OpenIndex, ErrorsForDamagedOrMissingFiles) {
       EXPECT_EQ(-1, o->Records());
     }
     o.reset();
-    if (!Exists(dir + "000.WHS")) WriteAll(dir + "000.WHS", whs);
-    if (!Exists(dir + "000.RTB")) WriteAll(dir + "000.RTB", rtb);
+    if (!Exists(dir + "000.WHS")) WriteBytes(dir + "000.WHS", whs);
+    if (!Exists(dir + "000.RTB")) WriteBytes(dir + "000.RTB", rtb);
   }
 }
 
@@ -179,7 +179,7 @@ TEST(BeginWrite, OpensForWritingWhenNoIndexIsOpen) {
   o = OpenIndex(d.Index());
   EXPECT_EQ(2, o->Records());
   // Where there is no index, nothing opens.
-  ObjectPtr none = MakeObject(d.Path() + "/nothing");
+  ObjectPtr none = MakeObject(d.path() + "/nothing");
   EXPECT_EQ(0, none->BeginWrite());
   EXPECT_EQ(6, none->GetError());
   EXPECT_EQ(1, none->IsReadOnly());
@@ -196,8 +196,8 @@ TEST(SafeUpdate, WorkingCopiesDuringWritingAndNoneAfterClose) {
     ASSERT_EQ(1, o->CloseIndex());
   }
   const std::string dir = d.Index() + "/";
-  const auto originalHash = ReadAll(dir + "000.WHS");
-  const auto originalChunk = ReadAll(dir + "000.RTB");
+  const auto originalHash = ReadBytes(dir + "000.WHS");
+  const auto originalChunk = ReadBytes(dir + "000.RTB");
   ObjectPtr o = OpenIndex(d.Index(), true);
   ASSERT_EQ(1, o->BeginWrite());
   for (const char* copy : {"000_WHS", "000_RHS", "000_RTB", "000_TTB", "000_WTB", "127_WTB"}) {
@@ -208,8 +208,8 @@ TEST(SafeUpdate, WorkingCopiesDuringWritingAndNoneAfterClose) {
   ASSERT_EQ(1, PutRecord(o.get(), "/second"));
   ASSERT_EQ(1, PutWord(o.get(), "beta", 0));
   // The originals stay as they were until the close.
-  EXPECT_EQ(originalHash, ReadAll(dir + "000.WHS"));
-  EXPECT_EQ(originalChunk, ReadAll(dir + "000.RTB"));
+  EXPECT_EQ(originalHash, ReadBytes(dir + "000.WHS"));
+  EXPECT_EQ(originalChunk, ReadBytes(dir + "000.RTB"));
   ASSERT_EQ(1, o->CloseIndex());
   platform::DirectoryReader reader;
   ASSERT_TRUE(platform::DirectoryReader::Open(dir, &reader).ok());
@@ -229,11 +229,11 @@ TEST(OpenIndex, RemovesLeftoverSpillFilesAndWorkingCopies) {
   (void)platform::MakeDirectory(dir + "005");
   (void)platform::MakeDirectory(dir + "005/sub");
   (void)platform::MakeDirectory(dir + "005/.keep");
-  WriteAll(dir + "005/0.TMP", {1, 2, 3});
-  WriteAll(dir + "005/1.TMP", {1});
+  WriteBytes(dir + "005/0.TMP", {1, 2, 3});
+  WriteBytes(dir + "005/1.TMP", {1});
   (void)platform::MakeDirectory(dir + "127");
-  WriteAll(dir + "127/0.TMP", {1});
-  WriteAll(dir + "000_WHS", {1});
+  WriteBytes(dir + "127/0.TMP", {1});
+  WriteBytes(dir + "000_WHS", {1});
   ObjectPtr o = OpenIndex(d.Index());  // also when opening for reading
   ASSERT_TRUE(o);
   EXPECT_FALSE(Exists(dir + "005/0.TMP"));
@@ -248,13 +248,13 @@ TEST(LogFile, HoldsTheLastFailureWithItsFile) {
   ScratchDir d;
   std::string before;
   ASSERT_TRUE(platform::CurrentDirectory(&before).ok());
-  ASSERT_TRUE(platform::ChangeDirectory(d.Path()).ok());
-  ObjectPtr o = MakeObject(d.Path() + "/missing");
+  ASSERT_TRUE(platform::ChangeDirectory(d.path()).ok());
+  ObjectPtr o = MakeObject(d.path() + "/missing");
   EXPECT_EQ(0, o->OpenIndex(3, nullptr, nullptr, 0, 0, 0));
   EXPECT_EQ(6, o->GetError());
-  std::vector<unsigned char> log = ReadAll(d.Path() + "/index.log");
+  std::vector<unsigned char> log = ReadBytes(d.path() + "/index.log");
   std::string text(log.begin(), log.end());
-  EXPECT_EQ(std::string(std::strerror(ENOENT)) + "\n" + d.Path() + "/missing/000.LNG\n", text);
+  EXPECT_EQ(std::string(std::strerror(ENOENT)) + "\n" + d.path() + "/missing/000.LNG\n", text);
   (void)platform::ChangeDirectory(before);
 }
 

@@ -41,7 +41,7 @@ class Processes : public ::testing::Test {
     ASSERT_EQ(0, shared_.Open(d_.Index()));
   }
   std::string dir() const { return d_.Index() + "/"; }
-  std::string Signal(const char* name) const { return d_.Path() + "/" + name; }
+  std::string Signal(const char* name) const { return d_.path() + "/" + name; }
   ScratchDir d_;
   varnix::SharedState shared_;
 };
@@ -124,7 +124,7 @@ TEST_F(Processes, OpenWaitsWhileAWriterCloses) {
     platform::File header;
     if (!platform::File::OpenForUpdate(dir() + "000.STS", &header).ok() || !platform::TryLockExclusive(header).ok())
       return 2;
-    WriteAll(Signal("locked"), {1});
+    WriteBytes(Signal("locked"), {1});
     platform::SleepMillis(400);
     varnix::SharedState s;
     if (s.Open(d_.Index())) return 1;
@@ -162,12 +162,12 @@ TEST_F(Processes, SharedBlockStartsAfreshWhenNobodyUsesIt) {
   shared_.Close();
   // Two spellings of one directory share one block.
   varnix::SharedState again;
-  ASSERT_EQ(0, again.Open(d_.Path() + "/./idx//"));
+  ASSERT_EQ(0, again.Open(d_.path() + "/./idx//"));
   EXPECT_EQ(0, again.Get(SharedField::kClosing));
   EXPECT_EQ(0, again.Get(SharedField::kSearches));
   again.Set(SharedField::kSearches, 2);
   varnix::SharedState other;
-  ASSERT_EQ(0, other.Open(d_.Path() + "/idx"));
+  ASSERT_EQ(0, other.Open(d_.path() + "/idx"));
   EXPECT_EQ(2, other.Get(SharedField::kSearches));
   EXPECT_EQ(again.Name(), other.Name());
 }
@@ -175,8 +175,8 @@ TEST_F(Processes, SharedBlockStartsAfreshWhenNobodyUsesIt) {
 TEST_F(Processes, KilledSafeWriterLeavesCopiedFilesUnchanged) {
   const char* copied[] = {"000.WHS", "000.RHS", "000.RTB", "000.TTB", "000.WTB", "001.WTB", "064.WTB"};
   std::map<std::string, std::vector<unsigned char>> before;
-  for (const char* f : copied) before[f] = ReadAll(dir() + f);
-  const auto headerBefore = ReadAll(dir() + "000.STS");
+  for (const char* f : copied) before[f] = ReadBytes(dir() + f);
+  const auto headerBefore = ReadBytes(dir() + "000.STS");
   int pid = testing_support::StartChild([&] {
     ObjectPtr o = OpenIndex(d_.Index(), true);
     if (!o || o->BeginWrite() != 1) return 1;
@@ -187,15 +187,15 @@ TEST_F(Processes, KilledSafeWriterLeavesCopiedFilesUnchanged) {
       PutField(o.get(), "/g" + std::to_string(i));
     }
     o->RemoveRecord("/base/one", 9);
-    WriteAll(Signal("ready"), {1});
+    WriteBytes(Signal("ready"), {1});
     for (;;) platform::SleepMillis(1000);
   });
   ASSERT_TRUE(WaitFor([&] { return Exists(Signal("ready")); }));
   // Killed but not reaped here, so that the signal that ended it is checked.
   ASSERT_EQ(0, kill(pid, SIGKILL));
   EXPECT_EQ(-9, ChildResult(pid));
-  for (const char* f : copied) EXPECT_EQ(before[f], ReadAll(dir() + f)) << f;
-  EXPECT_EQ(headerBefore, ReadAll(dir() + "000.STS"));
+  for (const char* f : copied) EXPECT_EQ(before[f], ReadBytes(dir() + f)) << f;
+  EXPECT_EQ(headerBefore, ReadBytes(dir() + "000.STS"));
 
   ObjectPtr o = OpenIndex(d_.Index(), true);
   ASSERT_TRUE(o);

@@ -6,12 +6,9 @@
 // The engine is built into this program (not the shared library, whose own
 // copy of the platform layer the fault points here cannot reach).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -53,7 +50,7 @@ Engine NewEngine(const ScratchDir& d) { return std::make_unique<varnix::IndexCor
 std::vector<Stretch> Sweep(FaultPoint point, int error, const Prepare& setup, const Action& action, size_t most = 0) {
   uint64_t total = 0;
   {
-    ScratchDir d;
+    ScratchDir d(MemoryRoot());
     Engine o = setup(d);
     if (!o) {
       ADD_FAILURE() << "the index could not be prepared";
@@ -71,7 +68,7 @@ std::vector<Stretch> Sweep(FaultPoint point, int error, const Prepare& setup, co
   }
   std::vector<Stretch> runs;
   for (uint64_t n : calls) {
-    ScratchDir d;
+    ScratchDir d(MemoryRoot());
     Engine o = setup(d);
     if (!o) {
       ADD_FAILURE() << "the index could not be prepared";
@@ -129,31 +126,11 @@ Engine Closed(const ScratchDir& d) {
 }
 
 // The sweeps make a few hundred small indexes. Where memory-backed storage
-// is at hand they go there: on a disk shared with busy neighbours their
-// writeback alone can take minutes.
+// is at hand they go there (MemoryRoot): on a disk shared with busy
+// neighbours their writeback alone can take minutes.
 class ResourceErrors : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* saved = std::getenv("TMPDIR");
-    hadTempDir_ = saved != nullptr;
-    if (saved) savedTempDir_ = saved;
-    struct stat st {};
-    if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0) {
-      setenv("TMPDIR", "/dev/shm", 1);
-    }
-  }
-  void TearDown() override {
-    platform::ClearFaults();
-    if (hadTempDir_) {
-      setenv("TMPDIR", savedTempDir_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  bool hadTempDir_ = false;
-  std::string savedTempDir_;
+  void TearDown() override { platform::ClearFaults(); }
 };
 
 // Creating an index, each refused open or map gives the code of the file it

@@ -36,7 +36,7 @@ class Corpus {
   std::string Word() {
     // Skewed towards the first words, as text is.
     std::uniform_real_distribution<double> u(0, 1);
-    size_t i = static_cast<size_t>(words_.size() * u(rng_) * u(rng_));
+    size_t i = static_cast<size_t>(static_cast<double>(words_.size()) * u(rng_) * u(rng_));
     return words_[i];
   }
   int Count(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }

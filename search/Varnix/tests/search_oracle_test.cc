@@ -160,7 +160,7 @@ class SearchOracle : public ::testing::Test {
     for (const std::string& s : kStop) vocab.insert(s);
     vocab_.assign(vocab.begin(), vocab.end());
     std::uniform_real_distribution<double> u(0, 1);
-    auto word = [&] { return vocab_[static_cast<size_t>(vocab_.size() * u(rng) * u(rng))]; };
+    auto word = [&] { return vocab_[static_cast<size_t>(static_cast<double>(vocab_.size()) * u(rng) * u(rng))]; };
 
     ObjectPtr o = CreateIndex(d_.Index());
     ASSERT_TRUE(o);

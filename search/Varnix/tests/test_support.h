@@ -1,5 +1,6 @@
-// Helpers for the index engine's tests: scratch directories, a character
-// table, raw file access and an object handle.
+// Helpers for the index engine's tests: a scratch directory for an index,
+// a character table, little-endian fields of raw files and an object handle.
+// Files are read and written with the suite's file helpers.
 #pragma once
 
 #include <cstdint>
@@ -8,36 +9,33 @@
 #include <vector>
 
 #include "IndexObject.h"
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 
 namespace varnix_test {
 
-// A fresh directory below the temp directory, removed with its contents.
-class ScratchDir {
+using testing_support::Exists;
+using testing_support::FileSize;
+using testing_support::MemoryRoot;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+// A scratch directory (made with mkdtemp, removed with its contents) for an
+// index; the index's shared state block goes with it.
+class ScratchDir : public testing_support::TempDir {
  public:
-  // Below `root` when given, else below the temp directory.
-  explicit ScratchDir(const std::string& root = "");
+  // Below `root` when given, else on tmpfs where there is one (MemoryRoot):
+  // every close of an index flushes it to the disk, and the tests close
+  // indexes thousands of times. The engine works the same on either.
+  explicit ScratchDir(const std::string& root = "") : TempDir("varnix_test", root.empty() ? MemoryRoot() : root) {}
   ~ScratchDir();
-  const std::string& Path() const { return path_; }
   // Path of the index directory inside it (not created).
-  std::string Index() const { return path_ + "/idx"; }
-
- private:
-  std::string path_;
+  std::string Index() const { return path() + "/idx"; }
 };
-
-void RemoveTree(const std::string& path);
-
-// "/dev/shm" when it is a writable directory, else "" (the temp directory):
-// for tests that open an index's ~140 files again many times.
-std::string MemoryRoot();
 
 // Letters fold to lower case; digits and letters are word characters.
 const unsigned char* LatinTable();
 
-std::vector<unsigned char> ReadAll(const std::string& path);
-void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes);
-bool Exists(const std::string& path);
-uint64_t FileSize(const std::string& path);
 uint32_t U32At(const std::vector<unsigned char>& bytes, size_t offset);
 uint16_t U16At(const std::vector<unsigned char>& bytes, size_t offset);
 

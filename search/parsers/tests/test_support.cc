@@ -1,11 +1,12 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <memory>
 #include <ostream>
 
-#include "platform/clock.h"
-#include "platform/file.h"
+#include "testing/temp_dir.h"
 
 namespace parsers_test {
 
@@ -16,11 +17,15 @@ namespace {
 class TempWorkingDirectory : public ::testing::Environment {
  public:
   void SetUp() override {
-    std::string dir = platform::TempDirectory() + "/parsers_tests_" + std::to_string(platform::CurrentUnixMillis()) +
-                      "_" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF);
-    ASSERT_TRUE(platform::MakeDirectory(dir).ok()) << dir;
-    ASSERT_TRUE(platform::ChangeDirectory(dir).ok()) << dir;
+    dir_ = std::make_unique<testing_support::TempDir>("parsers_tests");
+    ASSERT_EQ(chdir(dir_->path().c_str()), 0) << dir_->path();
   }
+  void TearDown() override {
+    if (chdir(testing_support::TempRoot().c_str()) == 0) dir_.reset();
+  }
+
+ private:
+  std::unique_ptr<testing_support::TempDir> dir_;
 };
 
 const ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TempWorkingDirectory);
@@ -110,22 +115,6 @@ Table CorpusTable() {
   Table t = LetterDigitTable();
   for (int c = 128; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<unsigned char>(c);
   return t;
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  platform::File file;
-  ASSERT_TRUE(platform::File::Create(name, &file).ok()) << name;
-  ASSERT_TRUE(file.Write(bytes.data(), bytes.size()).ok()) << name;
-}
-
-std::string ReadFile(const std::string& name) {
-  platform::File file;
-  if (!platform::File::OpenForReading(name, &file).ok()) return "<missing>";
-  std::string content(1 << 16, '\0');
-  size_t n = 0;
-  if (!file.ReadFully(content.data(), content.size(), &n).ok()) n = 0;
-  content.resize(n);
-  return content;
 }
 
 }  // namespace parsers_test

@@ -1,6 +1,7 @@
-// Helpers for the parser tests: character tables, parsers held by RAII, the
-// words a parser hands out, and files in the temporary working directory
-// that every test program switches to (so "log.log" lands there).
+// Helpers for the parser tests: character tables, parsers held by RAII and
+// the words a parser hands out. Every test program works in a temporary
+// directory of its own (so "log.log" lands there); files in it are written
+// and read with the suite's file helpers.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Parser.h"
+#include "testing/files.h"
 
 namespace parsers_test {
 
@@ -50,9 +52,7 @@ std::vector<Word> BufferWords(Parser* parser, const std::string& document);
 // Just the texts.
 std::vector<std::string> Texts(const std::vector<Word>& words);
 
-// Writes a file in the current (temporary) directory.
-void WriteFile(const std::string& name, const std::string& bytes);
-// The content of a file, or "<missing>".
-std::string ReadFile(const std::string& name);
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 }  // namespace parsers_test
