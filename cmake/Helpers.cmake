@@ -70,3 +70,30 @@ function(suite_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
+
+# suite_add_core(<name> SOURCES ...): a deliverable's core, a static library
+# with its C++ API. Its own src/ stays private; the public headers and the
+# repository root are what users of the core see.
+function(suite_add_core name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name}
+    PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+endfunction()
+
+# suite_add_boundary(<library> <prefix> CORE <core> BOUNDARY <file>): the
+# deliverable's one boundary file, compiled once into lib<library>.so
+# (installed) and into <prefix>_static, the same library for programs that
+# carry their own copy (vx, fuzz targets, tests of the boundary).
+function(suite_add_boundary library prefix)
+  cmake_parse_arguments(ARG "" "CORE;BOUNDARY" "" ${ARGN})
+  add_library(${prefix}_exports OBJECT ${ARG_BOUNDARY})
+  target_link_libraries(${prefix}_exports PRIVATE ${ARG_CORE})
+  add_library(${library} SHARED $<TARGET_OBJECTS:${prefix}_exports>)
+  target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(${library} PRIVATE ${ARG_CORE})
+  install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  add_library(${prefix}_static STATIC $<TARGET_OBJECTS:${prefix}_exports>)
+  target_link_libraries(${prefix}_static PUBLIC ${ARG_CORE})
+endfunction()
