@@ -87,16 +87,17 @@ void PrepareCtl(Storage* s) {
 
 Storage* Cast(CaStorage* storage) { return reinterpret_cast<Storage*>(storage); }
 
-std::string ResolveDriverPath(const char* name) {
-  std::string path(name);
-  if (path.find('/') != std::string::npos) return path;
-  const std::string here = platform::DirectoryOfAddress(reinterpret_cast<const void*>(&caInstallDriver));
-  if (!here.empty()) {
-    const std::string beside = here + "/" + path;
-    platform::DynamicLibrary probe;
-    if (probe.Load(beside).ok()) return beside;
+// A name without '/' is looked for next to this library first, then on the
+// loader's search path. The copy beside this library is kept as soon as it
+// loads: loading it once to probe and again to keep would run its
+// initialisation twice.
+bool LoadDriverLibrary(const char* name, platform::DynamicLibrary* library) {
+  const std::string path(name);
+  if (path.find('/') == std::string::npos) {
+    const std::string here = platform::DirectoryOfAddress(reinterpret_cast<const void*>(&caInstallDriver));
+    if (!here.empty() && library->Load(here + "/" + path).ok()) return true;
   }
-  return path;
+  return library->Load(path).ok();
 }
 
 }  // namespace
@@ -107,7 +108,7 @@ uint32_t caInstallDriver(const char* driverFileName, uint32_t* driverId) {
   if (!driverFileName || !driverId) return CA_ERR_BAD_ARGUMENT;
   auto driver = std::unique_ptr<Driver>(new (std::nothrow) Driver);
   if (!driver) return CA_ERR_NO_MEMORY;
-  if (!driver->library.Load(ResolveDriverPath(driverFileName)).ok()) return CA_ERR_DRIVER_NOT_FOUND;
+  if (!LoadDriverLibrary(driverFileName, &driver->library)) return CA_ERR_DRIVER_NOT_FOUND;
   if (!BindAll(driver.get())) return CA_ERR_DRIVER_INCOMPLETE;
   std::lock_guard<std::mutex> lock(registryLock);
   driver->id = nextDriverId++;
