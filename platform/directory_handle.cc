@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int kLookupFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 FileKind KindOfDirent(unsigned char type) {
   switch (type) {
@@ -80,18 +81,20 @@ suite::Status DirectoryHandle::Adopt(int fd, const std::string& context) {
   return suite::Status::Ok();
 }
 
+suite::Status DirectoryHandle::OpenPath(const std::string& path, int flags, DirectoryHandle* out) {
+  const std::string context = "open directory " + path;
+  if (int e = FaultAt(FaultPoint::kOpen)) return suite::Status::FromErrno(e, context);
+  const int fd = OpenRetryingSignals(AT_FDCWD, path.c_str(), flags);
+  if (fd < 0) return suite::Status::FromErrno(errno, context);
+  return out->Adopt(fd, context);
+}
+
 suite::Status DirectoryHandle::Open(const std::string& path, DirectoryHandle* out) {
-  if (int e = FaultAt(FaultPoint::kOpen)) return suite::Status::FromErrno(e, "open directory " + path);
-  const int fd = OpenRetryingSignals(AT_FDCWD, path.c_str(), kListFlags);
-  if (fd < 0) return suite::Status::FromErrno(errno, "open directory " + path);
-  return out->Adopt(fd, "open directory " + path);
+  return OpenPath(path, kListFlags, out);
 }
 
 suite::Status DirectoryHandle::OpenForLookup(const std::string& path, DirectoryHandle* out) {
-  if (int e = FaultAt(FaultPoint::kOpen)) return suite::Status::FromErrno(e, "open directory " + path);
-  const int fd = OpenRetryingSignals(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return suite::Status::FromErrno(errno, "open directory " + path);
-  return out->Adopt(fd, "open directory " + path);
+  return OpenPath(path, kLookupFlags, out);
 }
 
 suite::Status DirectoryHandle::OpenSubdirectory(const std::string& name, DirectoryHandle* out) const {
@@ -132,8 +135,7 @@ suite::Status DirectoryHandle::Next(DirectoryEntry* out, bool* end) {
 }
 
 suite::Status DirectoryHandle::EntryInfo(const std::string& name, FileInfo* out) const {
-  SUITE_RETURN_IF_ERROR(GetEntryInfoAt(fd_, name, out));
-  return suite::Status::Ok();
+  return GetEntryInfoAt(fd_, name, out);
 }
 
 }  // namespace platform

@@ -62,6 +62,9 @@ class DirectoryHandle {
   void Close();
 
  private:
+  // Opens the directory at `path` (links followed) with the open flags
+  // `flags`.
+  static suite::Status OpenPath(const std::string& path, int flags, DirectoryHandle* out);
   suite::Status Adopt(int fd, const std::string& context);
 
   int fd_ = -1;

@@ -57,7 +57,14 @@ suite::Status OutputFile::CreateIn(const DirectoryHandle& dir, const std::string
     // dangling link included.
     int fd = OpenAt(dir.Descriptor(), entry, kWriteFlags | O_CREAT | O_EXCL, 0644);
     if (fd < 0 && errno != EEXIST) return suite::Status::FromErrno(errno, context);
-    if (fd < 0) {
+    struct stat opened {};  // of what fd names
+    if (fd >= 0) {
+      if (fstat(fd, &opened) != 0) {
+        const int e = errno;
+        close(fd);
+        return suite::Status::FromErrno(e, context);
+      }
+    } else {
       // Something is there. Look at it without opening it (opening a
       // device can act on it), then open it without following a link and
       // without waiting on a FIFO, and check that what was opened is the
@@ -78,7 +85,6 @@ suite::Status OutputFile::CreateIn(const DirectoryHandle& dir, const std::string
         }
         return suite::Status::FromErrno(errno, context);
       }
-      struct stat opened {};
       if (fstat(fd, &opened) != 0 || !IsPlainFile(opened) || opened.st_dev != seen.st_dev ||
           opened.st_ino != seen.st_ino) {
         close(fd);
@@ -90,15 +96,9 @@ suite::Status OutputFile::CreateIn(const DirectoryHandle& dir, const std::string
         return suite::Status::FromErrno(e, context);
       }
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-      const int e = errno;
-      close(fd);
-      return suite::Status::FromErrno(e, context);
-    }
     out->Close();
     out->fd_ = fd;
-    out->id_ = NodeId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    out->id_ = NodeId{static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino)};
     out->name_ = name;
     return suite::Status::Ok();
   }

@@ -278,6 +278,41 @@ TEST(IndexDepth, HoldingFewDirectoriesOpenGivesTheSameIndex) {
   }
 }
 
+TEST(IndexDepth, RunningOutOfDescriptorsClosesAShallowerDirectoryAndGoesOn) {
+  // Deep in the tree, the open of a subdirectory or of a file fails once
+  // with EMFILE: an open directory above is closed (its remaining entries
+  // read ahead) and the open is tried again, so the index stays whole.
+  TempDir tree("out_of_descriptors");
+  const std::string root = tree / "case";
+  testing_support::MakeDirectories(root + "/a/b/c/d");
+  for (const char* dir : {"", "/a", "/a/b", "/a/b/c", "/a/b/c/d"}) {
+    for (int i = 0; i < 3; ++i) WriteFile(root + dir + "/file" + std::to_string(i) + ".txt", root + dir + "\n");
+  }
+  ASSERT_TRUE(searcher::GenerateIndex(root).written.ok());
+  const std::vector<std::string> whole = StableLines(ReadFile(root + "/case.eidx"), "case.eidx");
+  ASSERT_EQ(whole.size(), 5u * 3u);
+  struct Case {
+    const char* directory;
+    const char* entry;  // whose open fails
+  } cases[] = {{"a/b/c", "d"}, {"a/b/c", "file1.txt"}, {"a/b/c/d", "file0.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.directory) + "/" + c.entry);
+    bool failed = false;
+    searcher::WalkOptions options;
+    options.beforeEntry = [&](const std::string& dir, const std::string& name) {
+      if (dir == c.directory && name == c.entry) {
+        platform::InjectFault(platform::FaultPoint::kOpen, 1, EMFILE);
+        failed = true;
+      }
+    };
+    const searcher::IndexRun run = searcher::GenerateIndex(root, options);
+    platform::ClearFaults();
+    ASSERT_TRUE(run.written.ok()) << run.written.ToString();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(StableLines(ReadFile(root + "/case.eidx"), "case.eidx"), whole);
+  }
+}
+
 TEST(IndexDepth, ThreeThousandLevelsAndPathsBeyondThePathLimitUnder256Descriptors) {
   TempDir tree("deep");
   const std::string root = tree / "deep";
