@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/dirent_kind.h"
 #include "platform/fault_injection.h"
 #include "platform/system_status.h"
 
@@ -50,21 +51,11 @@ suite::Status DirectoryReader::Next(DirectoryEntry* out) {
     return suite::Status::EndOfData("");  // the end: no text to build
   }
   out->name = e->d_name;
-  switch (e->d_type) {
-    case DT_REG: out->kind = FileKind::kRegular; break;
-    case DT_DIR: out->kind = FileKind::kDirectory; break;
-    case DT_LNK: out->kind = FileKind::kSymlink; break;
-    case DT_FIFO: out->kind = FileKind::kFifo; break;
-    case DT_SOCK: out->kind = FileKind::kSocket; break;
-    case DT_CHR: out->kind = FileKind::kCharDevice; break;
-    case DT_BLK: out->kind = FileKind::kBlockDevice; break;
-    default: {
-      // Some file systems leave d_type unknown; ask for the entry itself.
-      FileInfo info;
-      std::string full = path_ + "/" + out->name;
-      out->kind = GetLinkInfo(full, &info).ok() ? info.kind : FileKind::kOther;
-      break;
-    }
+  out->kind = KindOfDirent(e->d_type);
+  if (out->kind == FileKind::kOther) {
+    // Some file systems leave d_type unknown; ask for the entry itself.
+    FileInfo info;
+    out->kind = GetLinkInfo(path_ + "/" + out->name, &info).ok() ? info.kind : FileKind::kOther;
   }
   return suite::Status::Ok();
 }

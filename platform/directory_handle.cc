@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/dirent_kind.h"
 #include "platform/fault_injection.h"
 #include "platform/file_info.h"
 
@@ -15,19 +16,6 @@ namespace {
 
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kLookupFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-FileKind KindOfDirent(unsigned char type) {
-  switch (type) {
-    case DT_REG: return FileKind::kRegular;
-    case DT_DIR: return FileKind::kDirectory;
-    case DT_LNK: return FileKind::kSymlink;
-    case DT_FIFO: return FileKind::kFifo;
-    case DT_SOCK: return FileKind::kSocket;
-    case DT_CHR: return FileKind::kCharDevice;
-    case DT_BLK: return FileKind::kBlockDevice;
-    default: return FileKind::kOther;
-  }
-}
 
 int OpenRetryingSignals(int dirFd, const char* name, int flags) {
   for (;;) {

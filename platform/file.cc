@@ -229,6 +229,18 @@ Status RemoveDirectory(const std::string& path) {
   return Status::Ok();
 }
 
+Status MakeUniqueDirectory(const std::string& pattern, std::string* out) {
+  std::string name = pattern;
+  if (!mkdtemp(name.data())) return SystemStatus(errno, "make directory", pattern);
+  *out = std::move(name);
+  return Status::Ok();
+}
+
+Status CheckWritable(const std::string& path) {
+  if (access(path.c_str(), W_OK) != 0) return SystemStatus(errno, "check access to", path);
+  return Status::Ok();
+}
+
 Status ChangeDirectory(const std::string& path) {
   if (chdir(path.c_str()) != 0) return SystemStatus(errno, "change directory", path);
   return Status::Ok();

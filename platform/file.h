@@ -81,6 +81,11 @@ suite::Status RenameFile(const std::string& from, const std::string& to);
 // Creates a directory (mode 0755); EEXIST is a failure too.
 suite::Status MakeDirectory(const std::string& path);
 suite::Status RemoveDirectory(const std::string& path);
+// Creates a new directory (mode 0700) named `pattern` with its trailing
+// "XXXXXX" replaced so that the name is unique; `*out` is that name.
+suite::Status MakeUniqueDirectory(const std::string& pattern, std::string* out);
+// Whether this process may write into `path`: Ok, or the refusal's errno.
+suite::Status CheckWritable(const std::string& path);
 // Changes the process's current directory.
 suite::Status ChangeDirectory(const std::string& path);
 // The process's current directory; on failure `*out` is "".

@@ -1,21 +1,12 @@
 #include "platform/path_util.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <unistd.h>
 
-#include "platform/system_status.h"
+#include "platform/real_path.h"
 
 namespace platform {
 
-suite::Status AbsolutePath(const std::string& path, std::string* out) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return SystemStatus(errno, "resolve", path);
-  *out = resolved;
-  std::free(resolved);
-  return suite::Status::Ok();
-}
+suite::Status AbsolutePath(const std::string& path, std::string* out) { return RealPath(path, out); }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 

@@ -1,12 +1,13 @@
 #include "testing/files.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "platform/file.h"
+#include "platform/file_info.h"
 
 namespace testing_support {
 
@@ -35,21 +36,22 @@ void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
 void MakeDirectories(const std::string& path) {
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-      throw std::runtime_error("mkdir " + part + ": " + std::strerror(errno));
+    const suite::Status made = platform::MakeDirectory(part);
+    if (!made.ok() && made.systemError() != EEXIST)
+      throw std::runtime_error("mkdir " + part + ": " + std::strerror(made.systemError()));
     if (slash == std::string::npos) break;
   }
 }
 
 bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  platform::FileInfo info;
+  return platform::GetLinkInfo(path, &info).ok();
 }
 
 uint64_t FileSize(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
-  return static_cast<uint64_t>(st.st_size);
+  platform::FileInfo info;
+  if (!platform::GetFileInfo(path, &info).ok()) throw std::runtime_error("cannot stat " + path);
+  return info.sizeBytes;
 }
 
 }  // namespace testing_support
