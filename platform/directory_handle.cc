@@ -9,6 +9,7 @@
 
 #include "platform/dirent_kind.h"
 #include "platform/fault_injection.h"
+#include "platform/open_at.h"
 #include "platform/file_info.h"
 
 namespace platform {
@@ -16,13 +17,6 @@ namespace {
 
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kLookupFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-
-int OpenRetryingSignals(int dirFd, const char* name, int flags) {
-  for (;;) {
-    const int fd = openat(dirFd, name, flags);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
-}
 
 }  // namespace
 
@@ -72,7 +66,7 @@ suite::Status DirectoryHandle::Adopt(int fd, const std::string& context) {
 suite::Status DirectoryHandle::OpenPath(const std::string& path, int flags, DirectoryHandle* out) {
   const std::string context = "open directory " + path;
   if (int e = FaultAt(FaultPoint::kOpen)) return suite::Status::FromErrno(e, context);
-  const int fd = OpenRetryingSignals(AT_FDCWD, path.c_str(), flags);
+  const int fd = OpenAtRetryingSignals(AT_FDCWD, path.c_str(), flags);
   if (fd < 0) return suite::Status::FromErrno(errno, context);
   return out->Adopt(fd, context);
 }
@@ -87,7 +81,7 @@ suite::Status DirectoryHandle::OpenForLookup(const std::string& path, DirectoryH
 
 suite::Status DirectoryHandle::OpenSubdirectory(const std::string& name, DirectoryHandle* out) const {
   if (int e = FaultAt(FaultPoint::kOpen)) return suite::Status::FromErrno(e, "open directory " + name);
-  const int fd = OpenRetryingSignals(fd_, name.c_str(), kListFlags | O_NOFOLLOW);
+  const int fd = OpenAtRetryingSignals(fd_, name.c_str(), kListFlags | O_NOFOLLOW);
   if (fd < 0) {
     const int e = errno;
     // ELOOP: the entry is a link now; ENOTDIR: it is something else.

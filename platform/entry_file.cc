@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/fault_injection.h"
+#include "platform/open_at.h"
 
 namespace platform {
 namespace {
@@ -52,9 +53,8 @@ suite::Status EntryFile::Open(const DirectoryHandle& dir, const std::string& nam
   int flags = base | O_NOATIME;
   int fd;
   for (;;) {
-    fd = openat(dir.Descriptor(), name.c_str(), flags);
+    fd = OpenAtRetryingSignals(dir.Descriptor(), name.c_str(), flags);
     if (fd >= 0) break;
-    if (errno == EINTR) continue;
     // O_NOATIME is refused with EPERM unless we own the file (or are
     // privileged); the access time then follows the mount's own policy.
     if (errno == EPERM && flags != base) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/fault_injection.h"
+#include "platform/open_at.h"
 
 namespace platform {
 namespace {
@@ -16,13 +17,6 @@ constexpr int kWriteFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
 constexpr int kCreateAttempts = 8;
 
 bool IsPlainFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1; }
-
-int OpenAt(int dirFd, const char* name, int flags, mode_t mode = 0) {
-  for (;;) {
-    const int fd = openat(dirFd, name, flags, mode);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
-}
 
 }  // namespace
 
@@ -55,7 +49,7 @@ suite::Status OutputFile::CreateIn(const DirectoryHandle& dir, const std::string
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     // A new file is ours: O_EXCL refuses any entry already there, a
     // dangling link included.
-    int fd = OpenAt(dir.Descriptor(), entry, kWriteFlags | O_CREAT | O_EXCL, 0644);
+    int fd = OpenAtRetryingSignals(dir.Descriptor(), entry, kWriteFlags | O_CREAT | O_EXCL, 0644);
     if (fd < 0 && errno != EEXIST) return suite::Status::FromErrno(errno, context);
     struct stat opened {};  // of what fd names
     if (fd >= 0) {
@@ -77,7 +71,7 @@ suite::Status OutputFile::CreateIn(const DirectoryHandle& dir, const std::string
       if (!IsPlainFile(seen)) {
         return suite::Status::Make(suite::StatusCode::kWrongKind, context + ": not a plain file with one link");
       }
-      fd = OpenAt(dir.Descriptor(), entry, kWriteFlags | O_NONBLOCK);
+      fd = OpenAtRetryingSignals(dir.Descriptor(), entry, kWriteFlags | O_NONBLOCK);
       if (fd < 0) {
         if (errno == ENOENT) continue;
         if (errno == ELOOP || errno == ENXIO) {
