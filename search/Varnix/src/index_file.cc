@@ -3,6 +3,7 @@
 #include "platform/file_info.h"
 #include "platform/file_space.h"
 #include "platform/mapped_read.h"
+#include "status_errno.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -92,8 +93,7 @@ int IndexFile::Remap(uint64_t newSize) {
   platform::FileInfo info;
   int err = file_.Info(&info).systemError();
   if (!err) {
-    suite::Status reserved = platform::ReserveFileSpace(file_, newSize);
-    if (!reserved.ok()) err = reserved.systemError() ? reserved.systemError() : EIO;
+    err = ErrnoOf(platform::ReserveFileSpace(file_, newSize));
   }
   if (!err) {
     err = platform::MappedFile::MapDescriptor(file_.Descriptor(), newSize, platform::MappedFile::Mode::kReadWrite, &map_)
