@@ -90,11 +90,7 @@ int IndexFile::Remap(uint64_t newSize) {
   written_ = true;
   uint64_t oldSize = map_.Size();
   map_.Unmap();
-  platform::FileInfo info;
-  int err = file_.Info(&info).systemError();
-  if (!err) {
-    err = ErrnoOf(platform::ReserveFileSpace(file_, newSize));
-  }
+  int err = ErrnoOf(platform::ReserveFileSpace(file_, newSize));
   if (!err) {
     err = platform::MappedFile::MapDescriptor(file_.Descriptor(), newSize, platform::MappedFile::Mode::kReadWrite, &map_)
               .systemError();
