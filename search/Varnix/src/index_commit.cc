@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/file_info.h"
 #include "segment.h"
+#include "status_errno.h"
 
 namespace varnix {
 
@@ -17,8 +18,6 @@ namespace {
 
 constexpr char kMarkerHead[] = "varnix commit 1\n";
 constexpr char kMarkerEnd[] = "end\n";
-
-int ErrnoOf(const suite::Status& s) { return s.ok() ? 0 : s.systemError() ? s.systemError() : EIO; }
 
 // Copies `size` bytes of `from` over `to` in place (never emptying it first:
 // readers that have it mapped must not see it shorter) and cuts it to

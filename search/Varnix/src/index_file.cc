@@ -3,6 +3,7 @@
 #include "platform/file_info.h"
 #include "platform/file_space.h"
 #include "platform/mapped_read.h"
+#include "status_errno.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,12 +90,7 @@ int IndexFile::Remap(uint64_t newSize) {
   written_ = true;
   uint64_t oldSize = map_.Size();
   map_.Unmap();
-  platform::FileInfo info;
-  int err = file_.Info(&info).systemError();
-  if (!err) {
-    suite::Status reserved = platform::ReserveFileSpace(file_, newSize);
-    if (!reserved.ok()) err = reserved.systemError() ? reserved.systemError() : EIO;
-  }
+  int err = ErrnoOf(platform::ReserveFileSpace(file_, newSize));
   if (!err) {
     err = platform::MappedFile::MapDescriptor(file_.Descriptor(), newSize, platform::MappedFile::Mode::kReadWrite, &map_)
               .systemError();

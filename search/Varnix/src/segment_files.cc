@@ -16,6 +16,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_info.h"
 #include "segment.h"
+#include "status_errno.h"
 
 namespace varnix {
 namespace {
@@ -80,7 +81,7 @@ int ScanDirectory(const std::string& directory, DirectoryState* out) {
       out->copies.push_back(n);
     }
   }
-  return more.Is(suite::StatusCode::kEndOfData) ? 0 : more.systemError() ? more.systemError() : EIO;
+  return more.Is(suite::StatusCode::kEndOfData) ? 0 : ErrnoOf(more);
 }
 
 }  // namespace
@@ -485,7 +486,7 @@ bool IndexSegment::MarkChanged() {
   if (!safeUpdate_) {
     suite::Status marked = platform::WriteFileAtomically(directory_, kDirtyMarkerName, "index being changed in place\n");
     if (!marked.ok()) {
-      LogFailure(marked.systemError() ? marked.systemError() : EIO, directory_ + kDirtyMarkerName);
+      LogFailure(ErrnoOf(marked), directory_ + kDirtyMarkerName);
       error = kErrorResources;
       return false;
     }
@@ -585,15 +586,12 @@ int IndexSegment::Commit() {
     std::string original = directory_ + OriginalOfCopy(e.copyName);
     platform::File file;
     int err = platform::File::OpenOrCreate(original, &file).systemError();
-    if (!err) {
-      suite::Status reserved = platform::ReserveFileSpace(file, e.size);
-      if (!reserved.ok()) err = reserved.systemError() ? reserved.systemError() : EIO;
-    }
+    if (!err) err = ErrnoOf(platform::ReserveFileSpace(file, e.size));
     if (err) return fail(err, original);
   }
   // Every copy and new file, and their names, on the disk before the marker.
   if (suite::Status synced = platform::SyncFileSystem(directory_); !synced.ok()) {
-    return fail(synced.systemError() ? synced.systemError() : EIO, directory_);
+    return fail(ErrnoOf(synced), directory_);
   }
   if (int err = WriteCommitMarker(directory_, entries)) return fail(err, directory_ + kCommitMarkerName);
   // Committed. A failure from here on leaves the marker, and the next open
@@ -636,7 +634,7 @@ int IndexSegment::CloseInPlace(bool failed) {
   // header before the dirty marker goes.
   if (changed_) {
     if (suite::Status synced = platform::SyncFileSystem(directory_); !synced.ok()) {
-      LogFailure(synced.systemError() ? synced.systemError() : EIO, directory_);
+      LogFailure(ErrnoOf(synced), directory_);
       if (error == kNoError) error = kErrorResources;
       return error;
     }

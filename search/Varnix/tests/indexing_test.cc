@@ -338,11 +338,12 @@ TEST_F(Indexing, ChangingOperationsSwitchAReaderToWriting) {
     const char* name;
     std::function<int32_t(IndexObject*)> call;
   };
+  int added = 0;  // numbers each added record so its name is new
   const Case cases[] = {
       {"RemoveRecord", [](IndexObject* o) { return o->RemoveRecord("/r", 2); }},
       {"RestoreRecord", [](IndexObject* o) { return o->RestoreRecord("/r", 2, 1); }},
       {"SetRecordStamp", [](IndexObject* o) { return o->SetRecordStamp("/r", 2, 1); }},
-      {"PutRecord", [](IndexObject* o) { return PutRecord(o, "/new" + std::to_string(std::rand())); }},
+      {"PutRecord", [&added](IndexObject* o) { return PutRecord(o, "/new" + std::to_string(++added)); }},
       {"RemoveFolder", [](IndexObject* o) { return o->RemoveFolder("/x", 2); }},
       {"RemoveAll", [](IndexObject* o) { return o->RemoveAll(); }},
   };

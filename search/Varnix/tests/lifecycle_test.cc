@@ -9,12 +9,23 @@
 
 #include "platform/directory.h"
 #include "platform/file.h"
+#include "platform/shared_memory.h"
+#include "shared_state.h"
 #include "test_support.h"
 
 namespace varnix_test {
 namespace {
 
 TEST(CreateIndexObject, PathErrorsAndNormalisation) {
+  // An object opens the shared state block its path names: paths below a
+  // scratch directory keep copies of this test running at once apart, and
+  // each block is removed once its object is gone.
+  ScratchDir d;
+  const std::string base = d.path() + "/";
+  ASSERT_LT(base.size(), 251u);
+  auto removeSharedState = [](const std::string& path) {
+    (void)platform::SharedMemoryBlock::RemoveIfUnused(varnix::SharedStateName(varnix::NormaliseDirectory(path)));
+  };
   struct Case {
     const char* name;
     std::string path;
@@ -22,23 +33,30 @@ TEST(CreateIndexObject, PathErrorsAndNormalisation) {
   };
   const Case cases[] = {
       {"empty", "", 2},
-      {"251 characters", "/tmp/" + std::string(246, 'p'), 0},
-      {"252 characters", "/tmp/" + std::string(247, 'p'), 3},
+      {"251 characters", base + std::string(251 - base.size(), 'p'), 0},
+      {"252 characters", base + std::string(252 - base.size(), 'p'), 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ObjectPtr o = MakeObject(c.path);
-    ASSERT_TRUE(o);
-    EXPECT_EQ(c.error, o->GetError());
-    EXPECT_EQ(1, o->IsReadOnly());
+    {
+      ObjectPtr o = MakeObject(c.path);
+      ASSERT_TRUE(o);
+      EXPECT_EQ(c.error, o->GetError());
+      EXPECT_EQ(1, o->IsReadOnly());
+    }
+    if (c.error == 0) removeSharedState(c.path);
   }
   ObjectPtr none(CreateIndexObject(nullptr, 0));
   ASSERT_TRUE(none);
   EXPECT_EQ(2, none->GetError());
   EXPECT_EQ(0, none->OpenIndex(3, nullptr, nullptr, 0, 0, 0));
-  ObjectPtr o = MakeObject("/tmp/Some/Dir");
-  EXPECT_STREQ("/tmp/Some/Dir/", o->GetPath());  // case kept, '/' appended
-  EXPECT_EQ(o.get(), o->ClearError());
+  const std::string mixed = base + "Some/Dir";
+  {
+    ObjectPtr o = MakeObject(mixed);
+    EXPECT_STREQ((mixed + "/").c_str(), o->GetPath());  // case kept, '/' appended
+    EXPECT_EQ(o.get(), o->ClearError());
+  }
+  removeSharedState(mixed);
   DestroyIndexObject(nullptr);
 }
 
